@@ -1,0 +1,46 @@
+#include "app/commandLine.h"
+#include "app/player.h"
+#include "app/showCheck.h"
+#include "config/runtimeConfig.h"
+#include "shaders/fileAccess.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    // The log is read live by people and tools; never hold lines back in a pipe's buffer.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    const CommandLine options = parseCommandLine(argc, argv);
+    if (!options.error.empty()) {
+        std::printf("[ERROR] %s\n", options.error.c_str());
+        return 1;
+    }
+    if (options.help) {
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("lumivista %s\n", LV_VERSION);
+        return 0;
+    }
+
+    // SDL asks for a pixel-sized drawable when the window is made; nothing is set
+    // process-wide before that.
+    std::printf("[WIN] DPI awareness: %s\n", "SDL high-DPI drawable");
+
+    if (!fileExists(options.configPath)) {
+        std::printf("[ERROR] Config not found: %s\n", options.configPath.c_str());
+        return 1;
+    }
+    std::printf("=== Vellant Lumivista - Native Player ===\n");
+    std::printf("[LOAD] %s\n", options.configPath.c_str());
+
+    const RuntimeConfig config = loadRuntimeConfig(options.configPath);
+    if (config.scenes.empty() && config.entries.empty()) {
+        std::printf("[ERROR] No scenes or timeline entries found.\n");
+        return 1;
+    }
+    if (options.check) return checkShow(config, options.configPath) == 0 ? 0 : 2;
+    return playShow(config, options);
+}

@@ -1,0 +1,118 @@
+#include "app/showCheck.h"
+
+#include "shaders/fileAccess.h"
+#include "timeline/timelineRules.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* orNone(const std::string& text)
+{
+    return text.empty() ? "(none)" : text.c_str();
+}
+
+// Types that draw with built-in shaders or through children, never with their own
+// fragment shader from the asset tree.
+bool drawsWithOwnShaders(const std::string& lowerType)
+{
+    static const char* const kTypes[] = {"image", "blend", "timeline_blend", "chain",
+                                         "dynamicsplit", "pip", "piptexture"};
+    for (const char* type : kTypes)
+        if (lowerType == type) return true;
+    return false;
+}
+
+struct CheckReport {
+    int problems = 0;
+};
+
+void problem(CheckReport& report, const std::string& who, const std::string& what)
+{
+    ++report.problems;
+    std::printf("[PROBLEM] %s: %s\n", who.c_str(), what.c_str());
+}
+
+// A configured "@name" whose name the assets map does not hold.
+void checkAlias(CheckReport& report, const std::string& who, const std::string& key,
+                const std::string& value, const std::unordered_map<std::string, std::string>& assets)
+{
+    if (value.size() > 1 && value[0] == '@' && assets.count(value.substr(1)) == 0)
+        problem(report, who, "asset alias \"" + value + "\" (" + key + ") is not in assets");
+}
+
+void checkEntry(CheckReport& report, const TimelineEntry& entry, const std::string& label)
+{
+    const std::string lower = toLowerCopy(entry.type);
+    const std::string who = label + " " + (entry.id.empty() ? "(no id)" : entry.id) + " [" +
+                            orNone(entry.type) + "]";
+    std::printf("[CHECK] %s scene=%s start=%.3fs delay=%.3fs dur=%.3fs layer=%d %s\n",
+                who.c_str(), orNone(entry.scene), entry.start, entry.delay, entry.duration,
+                entry.layer, entry.overlay ? "overlay" : "base");
+    std::printf("[CHECK]   vert=%s\n", orNone(entry.vertexPath));
+    std::printf("[CHECK]   frag=%s\n", orNone(entry.fragmentPath));
+    std::printf("[CHECK]   bufferA=%s\n", orNone(entry.bufferAPath));
+    for (size_t channel = 0; channel < entry.channelPaths.size(); ++channel) {
+        const std::string& path = entry.channelPaths[channel];
+        if (path.empty()) continue;
+        std::printf("[CHECK]   channel%zu=%s\n", channel, path.c_str());
+        if (!fileExists(path))
+            problem(report, who, "image not found: " + path + " (channel" +
+                                     std::to_string(channel) + ")");
+    }
+    for (int channel = 0; channel < 4; ++channel) {
+        for (const char* key : channelImageKeys(channel)) {
+            const JsonValue& value = jsonGet(entry.params, key);
+            if (!jsonIsString(value)) continue;
+            checkAlias(report, who, std::string("params.") + key, value.text, entry.assets);
+            break;
+        }
+    }
+    if (isCpuOnlyType(entry.type)) {
+        problem(report, who, "CPU-only type, it will be skipped");
+    } else if (!drawsWithOwnShaders(lower) && entry.fragmentPath.empty()) {
+        problem(report, who, "no fragment shader found for type \"" + entry.type + "\"");
+    }
+}
+
+} // namespace
+
+int checkShow(const RuntimeConfig& config, const std::string& configPath)
+{
+    CheckReport report;
+    // The aliases of the show-wide paths are only visible in the file itself.
+    const JsonValue root = parseJson(readTextFile(fullPathOf(configPath)));
+    const JsonValue& audio = jsonGet(root, "audio");
+    checkAlias(report, "audio", "audio.path", jsonStringOr(jsonGet(audio, "path"), ""),
+               config.assets);
+    checkAlias(report, "fallback image", "fallbackImage",
+               jsonStringOr(jsonGet(root, "fallbackImage"), ""), config.assets);
+
+    std::printf("[CHECK] audio=%s\n", orNone(config.audioPath));
+    if (!config.audioPath.empty() && !fileExists(config.audioPath))
+        problem(report, "audio", "file not found: " + config.audioPath);
+    std::printf("[CHECK] fallbackImage=%s%s\n", config.fallbackImage.c_str(),
+                fileExists(config.fallbackImage) ? "" : " (missing; only used when named)");
+
+    const int entryCount = static_cast<int>(config.entries.size());
+    for (int i = 0; i < entryCount; ++i)
+        checkEntry(report, config.entries[static_cast<size_t>(i)],
+                   "entry " + std::to_string(i + 1) + "/" + std::to_string(entryCount));
+    const int sceneCount = static_cast<int>(config.scenes.size());
+    for (int s = 0; s < sceneCount; ++s) {
+        const SceneDef& scene = config.scenes[static_cast<size_t>(s)];
+        std::printf("[CHECK] scene %d/%d \"%s\" (%d entries, duration=%.1fs)%s\n", s + 1,
+                    sceneCount, scene.id.c_str(), static_cast<int>(scene.entries.size()),
+                    sceneDuration(config, s),
+                    config.nativeTimeline ? " (not played: the native timeline is used)" : "");
+        const int count = static_cast<int>(scene.entries.size());
+        for (int i = 0; i < count; ++i)
+            checkEntry(report, scene.entries[static_cast<size_t>(i)],
+                       "scene " + std::to_string(s + 1) + " entry " + std::to_string(i + 1) +
+                           "/" + std::to_string(count));
+    }
+    std::printf("[CHECK] %d problem%s\n", report.problems, report.problems == 1 ? "" : "s");
+    return report.problems;
+}

@@ -1,0 +1,91 @@
+#include "config/effectSpec.h"
+
+#include "config/runtimeConfig.h"
+#include "shaders/glitchStyles.h"
+#include "shaders/shaderLookup.h"
+
+#include <initializer_list>
+
+namespace {
+
+// Keys that name each input channel's image, in order of precedence.
+const std::initializer_list<const char*> kChannelKeys[4] = {
+    {"image", "imagePath", "texture", "channel0", "iChannel0", "uTex", "uTexture",
+     "uBackground", "uTexA"},
+    {"channel1", "iChannel1", "uTexB"},
+    {"channel2", "iChannel2"},
+    {"channel3", "iChannel3"},
+};
+
+// alpha, timeScale, blendMode and the channels live inside params, and only when it is an
+// object.
+void readParamsSettings(EffectSpec& spec)
+{
+    if (!jsonIsObject(spec.params)) return;
+    spec.alpha = jsonNumberOr(jsonGet(spec.params, "alpha"), spec.alpha);
+    spec.timeScale = jsonNumberOr(jsonGet(spec.params, "timeScale"), spec.timeScale);
+    spec.blendMode = jsonStringOr(jsonGet(spec.params, "blendMode"), spec.blendMode);
+    for (int channel = 0; channel < 4; ++channel) {
+        for (const char* key : channelImageKeys(channel)) {
+            const JsonValue& value = jsonGet(spec.params, key);
+            if (!jsonIsString(value)) continue;
+            spec.channelPaths[channel] = resolveAssetPath(value.text, spec.assets, spec.baseDir);
+            break;
+        }
+    }
+    spec.imagePath = spec.channelPaths[0];
+}
+
+void findSources(EffectSpec& spec)
+{
+    resolveShaderSources(spec);
+    applyGlitchStyle(spec);
+}
+
+} // namespace
+
+const std::initializer_list<const char*>& channelImageKeys(int channel)
+{
+    return kChannelKeys[channel];
+}
+
+TimelineEntry readTimelineEntry(const JsonValue& node, const RuntimeConfig& config,
+                                const std::string& baseDir)
+{
+    TimelineEntry entry;
+    entry.baseDir = baseDir;
+    entry.fallbackImage = config.fallbackImage;
+    entry.assets = config.assets;
+    entry.id = jsonStringOr(jsonGet(node, "id"), entry.id);
+    entry.type = jsonStringOr(jsonGet(node, "type"), entry.type);
+    entry.scene = jsonStringOr(jsonGet(node, "scene"), entry.scene);
+    entry.start = jsonNumberOr(jsonGet(node, "start"), entry.start);
+    entry.delay = jsonNumberOr(jsonGet(node, "delay"), entry.delay);
+    entry.duration = jsonNumberOr(jsonGet(node, "duration"), entry.duration);
+    entry.overlay = jsonBoolOr(jsonGet(node, "overlay"), entry.overlay);
+    entry.layer = jsonIntOr(jsonGet(node, "layer"), entry.layer);
+    entry.enabled = jsonBoolOr(jsonGet(node, "enabled"), entry.enabled);
+    entry.params = jsonGet(node, "params");
+    readParamsSettings(entry);
+    findSources(entry);
+    return entry;
+}
+
+EffectSpec readChildSpec(const JsonValue& node, const EffectSpec& parent,
+                         const std::string& suffix)
+{
+    EffectSpec spec;
+    spec.baseDir = parent.baseDir;
+    spec.fallbackImage = parent.fallbackImage;
+    spec.assets = parent.assets;
+    spec.id = parent.id + "_" + suffix;
+    spec.type = jsonStringOr(jsonGet(node, "type"), spec.type);
+    spec.scene = parent.scene;
+    spec.start = parent.start;
+    spec.duration = parent.duration;
+    spec.layer = parent.layer;
+    spec.params = jsonGet(node, "params");
+    readParamsSettings(spec);
+    findSources(spec);
+    return spec;
+}

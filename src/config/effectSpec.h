@@ -1,0 +1,54 @@
+#pragma once
+// One effect's description: which type to draw, with which parameters and input images,
+// for how long, on which layer. A TimelineEntry is one read from an entries array.
+
+#include "config/jsonReader.h"
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <unordered_map>
+
+struct RuntimeConfig;
+
+struct EffectSpec {
+    std::string id;
+    // As written; compared lower-cased.
+    std::string type;
+    std::string scene;
+    // Absolute start on the native timeline, seconds.
+    float start = 0.0f;
+    // Start within its scene in the legacy layout, seconds.
+    float delay = 0.0f;
+    // Seconds; 0 or less means the entry never ends.
+    float duration = 5.0f;
+    bool overlay = false;
+    bool enabled = true;
+    int32_t layer = 0;
+    float alpha = 1.0f;
+    float timeScale = 1.0f;
+    // "additive" selects additive blending.
+    std::string blendMode = "alpha";
+    std::string vertexPath;
+    std::string fragmentPath;
+    std::string bufferAPath;
+    std::string imagePath;
+    std::array<std::string, 4> channelPaths;
+    std::string fallbackImage;
+    std::string baseDir;
+    std::unordered_map<std::string, std::string> assets;
+    JsonValue params;
+};
+
+using TimelineEntry = EffectSpec;
+
+// The params keys that name channel 0 to 3's image, in order of precedence.
+const std::initializer_list<const char*>& channelImageKeys(int channel);
+
+TimelineEntry readTimelineEntry(const JsonValue& node, const RuntimeConfig& config,
+                                const std::string& baseDir);
+// Nested specification of a composite: timing comes from the parent, the id is
+// parent id + "_" + suffix.
+EffectSpec readChildSpec(const JsonValue& node, const EffectSpec& parent,
+                         const std::string& suffix);

@@ -1,0 +1,153 @@
+#include "config/runtimeConfig.h"
+
+#include "shaders/fileAccess.h"
+#include "shaders/shaderPack.h"
+
+#include <algorithm>
+#include <cstdio>
+
+std::string resolveAssetPath(const std::string& path,
+                             const std::unordered_map<std::string, std::string>& assets,
+                             const std::string& baseDir)
+{
+    std::string resolved = path;
+    if (!resolved.empty() && resolved[0] == '@') {
+        // A mapped value is used as it stands; it is not looked up again.
+        const auto alias = assets.find(resolved.substr(1));
+        if (alias != assets.end()) resolved = alias->second;
+    }
+    std::replace(resolved.begin(), resolved.end(), '\\', kPathSeparator);
+    if (isAbsolutePath(resolved)) return resolved;
+    return joinPath(baseDir, resolved);
+}
+
+std::string resolveAssetPath(const std::string& path, const RuntimeConfig& config,
+                             const std::string& baseDir)
+{
+    return resolveAssetPath(path, config.assets, baseDir);
+}
+
+namespace {
+
+void readGlobals(const JsonValue& globals, RuntimeConfig& config)
+{
+    if (!jsonIsObject(globals)) return;
+    config.width = jsonIntOr(jsonGet(globals, "width"), config.width);
+    config.height = jsonIntOr(jsonGet(globals, "height"), config.height);
+    config.fullscreen = jsonBoolOr(jsonGet(globals, "fullscreen"), config.fullscreen);
+    config.loop = jsonBoolOr(jsonGet(globals, "loop"), config.loop);
+}
+
+void readEnabledEntries(const JsonValue& list, const RuntimeConfig& config,
+                        std::vector<TimelineEntry>& out)
+{
+    for (const JsonValue& item : list.items) {
+        TimelineEntry entry = readTimelineEntry(item, config, config.baseDir);
+        if (entry.enabled) out.push_back(std::move(entry));
+    }
+}
+
+void readScenes(const JsonValue& scenes, RuntimeConfig& config)
+{
+    if (!jsonIsArray(scenes)) return;
+    for (const JsonValue& item : scenes.items) {
+        SceneDef scene;
+        scene.id = jsonStringOr(jsonGet(item, "id"), scene.id);
+        scene.enabled = jsonBoolOr(jsonGet(item, "enabled"), scene.enabled);
+        const JsonValue& transition = jsonGet(item, "transition");
+        scene.transitionType = jsonStringOr(jsonGet(transition, "type"), scene.transitionType);
+        scene.transitionDuration =
+            jsonNumberOr(jsonGet(transition, "duration"), scene.transitionDuration);
+        const JsonValue& entries = jsonGet(item, "entries");
+        if (jsonIsArray(entries)) readEnabledEntries(entries, config, scene.entries);
+        if (scene.enabled && !scene.entries.empty()) config.scenes.push_back(std::move(scene));
+    }
+}
+
+void readTransitions(const JsonValue& transitions, RuntimeConfig& config)
+{
+    if (!jsonIsObject(transitions)) return;
+    for (const JsonMember& member : transitions.members) {
+        TransitionDef def;
+        if (jsonIsObject(member.value)) {
+            def.type = jsonStringOr(jsonGet(member.value, "type"), def.type);
+            def.duration = jsonNumberOr(jsonGet(member.value, "duration"), def.duration);
+            def.params = jsonGet(member.value, "params");
+        }
+        config.transitions[member.key] = std::move(def);
+    }
+    if (!config.transitions.empty())
+        std::printf("[CONFIG] %d transitions\n", static_cast<int>(config.transitions.size()));
+}
+
+} // namespace
+
+RuntimeConfig loadRuntimeConfig(const std::string& configPath)
+{
+    RuntimeConfig config;
+    const std::string fullPath = fullPathOf(configPath);
+    const std::string text = readTextFile(fullPath);
+    if (text.empty()) {
+        std::printf("[ERROR] Cannot read %s\n", fullPath.c_str());
+        config.fallbackImage = resolveAssetPath("assets/images/Logo.png", config, config.baseDir);
+        return config;
+    }
+    const JsonValue root = parseJson(text);
+
+    const size_t separator = fullPath.find_last_of("/\\");
+    config.baseDir = separator == std::string::npos ? "" : fullPath.substr(0, separator);
+    if (config.baseDir.empty()) config.baseDir = separator == 0 ? "/" : ".";
+    std::printf("[CONFIG] baseDir = %s\n", config.baseDir.c_str());
+
+    loadShaderPack(config.baseDir);
+
+    const JsonValue& schema = jsonGet(root, "schemaVersion");
+    if (jsonIsString(schema) && schema.text == kNativeSchema) {
+        config.nativeTimeline = true;
+        std::printf("[CONFIG] native runtime schema: %s\n", schema.text.c_str());
+    }
+
+    readGlobals(jsonGet(root, "globals"), config);
+
+    const JsonValue& assets = jsonGet(root, "assets");
+    if (jsonIsObject(assets)) {
+        for (const JsonMember& member : assets.members) {
+            if (jsonIsString(member.value)) config.assets[member.key] = member.value.text;
+        }
+    }
+
+    const JsonValue& audio = jsonGet(root, "audio");
+    if (jsonIsObject(audio)) {
+        const std::string path = jsonStringOr(jsonGet(audio, "path"), "");
+        if (!path.empty()) config.audioPath = resolveAssetPath(path, config, config.baseDir);
+        config.volume = jsonNumberOr(jsonGet(audio, "volume"), config.volume);
+        config.startOffset = jsonNumberOr(jsonGet(audio, "startOffset"), config.startOffset);
+    }
+
+    std::string fallback = jsonStringOr(jsonGet(root, "fallbackImage"), "");
+    if (fallback.empty()) fallback = jsonStringOr(jsonGet(root, "imagePath"), "");
+    if (fallback.empty()) fallback = "assets/images/Logo.png";
+    config.fallbackImage = resolveAssetPath(fallback, config, config.baseDir);
+
+    readScenes(jsonGet(root, "scenes"), config);
+
+    const JsonValue& entries = jsonGet(root, "entries");
+    if (jsonIsArray(entries)) {
+        config.nativeTimeline = true;
+        readEnabledEntries(entries, config, config.entries);
+        std::stable_sort(config.entries.begin(), config.entries.end(),
+                         [](const TimelineEntry& a, const TimelineEntry& b) {
+                             if (a.start != b.start) return a.start < b.start;
+                             if (a.overlay != b.overlay) return !a.overlay;
+                             return a.layer < b.layer;
+                         });
+    }
+
+    readTransitions(jsonGet(root, "transitions"), config);
+
+    std::printf("[CONFIG] %d scenes, %d timeline entries, %dx%d %s%s\n",
+                static_cast<int>(config.scenes.size()), static_cast<int>(config.entries.size()),
+                config.width, config.height, config.fullscreen ? "fullscreen" : "windowed",
+                config.loop ? " loop" : "");
+    return config;
+}

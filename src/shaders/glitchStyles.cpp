@@ -1,0 +1,3 @@
+#include "shaders/glitchStyles.h"
+
+void applyGlitchStyle(TimelineEntry&) {}

@@ -1,0 +1,3 @@
+#include "shaders/shaderLookup.h"
+
+void resolveShaderSources(TimelineEntry&) {}
