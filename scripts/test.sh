@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the player twice (warnings as errors; then with
+# AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test in both builds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/install-deps.sh
+
+jobs=$(nproc)
+run_suite() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300
+}
+
+echo "== build: warnings as errors"
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLV_WERROR=ON -DLV_BUILD_BENCH=ON
+echo "== build: address and undefined-behaviour sanitizers"
+run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DLV_WERROR=ON -DLV_SANITIZE=ON
