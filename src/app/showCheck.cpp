@@ -36,11 +36,30 @@ void problem(CheckReport& report, const std::string& who, const std::string& wha
 }
 
 // A configured "@name" whose name the assets map does not hold.
-void checkAlias(CheckReport& report, const std::string& who, const std::string& key,
-                const std::string& value, const std::unordered_map<std::string, std::string>& assets)
+bool isBrokenAlias(const std::string& value,
+                   const std::unordered_map<std::string, std::string>& assets)
 {
-    if (value.size() > 1 && value[0] == '@' && assets.count(value.substr(1)) == 0)
-        problem(report, who, "asset alias \"" + value + "\" (" + key + ") is not in assets");
+    return !value.empty() && value[0] == '@' && assets.count(value.substr(1)) == 0;
+}
+
+// The text the show maker wrote for a channel, before resolution.
+std::string configuredChannelValue(const EffectSpec& entry, int channel)
+{
+    for (const char* key : channelImageKeys(channel)) {
+        const JsonValue& value = jsonGet(entry.params, key);
+        if (jsonIsString(value)) return value.text;
+    }
+    return "";
+}
+
+// Show-wide paths: a broken alias, else a missing file.
+void checkShowPath(CheckReport& report, const std::string& who, const std::string& configured,
+                   const std::string& resolved, const RuntimeConfig& config)
+{
+    if (isBrokenAlias(configured, config.assets))
+        problem(report, who, "asset alias \"" + configured + "\" is not in assets");
+    else if (!resolved.empty() && !fileExists(resolved))
+        problem(report, who, "file not found: " + resolved);
 }
 
 void checkEntry(CheckReport& report, const TimelineEntry& entry, const std::string& label)
@@ -54,21 +73,15 @@ void checkEntry(CheckReport& report, const TimelineEntry& entry, const std::stri
     std::printf("[CHECK]   vert=%s\n", orNone(entry.vertexPath));
     std::printf("[CHECK]   frag=%s\n", orNone(entry.fragmentPath));
     std::printf("[CHECK]   bufferA=%s\n", orNone(entry.bufferAPath));
-    for (size_t channel = 0; channel < entry.channelPaths.size(); ++channel) {
-        const std::string& path = entry.channelPaths[channel];
-        if (path.empty()) continue;
-        std::printf("[CHECK]   channel%zu=%s\n", channel, path.c_str());
-        if (!fileExists(path))
-            problem(report, who, "image not found: " + path + " (channel" +
-                                     std::to_string(channel) + ")");
-    }
     for (int channel = 0; channel < 4; ++channel) {
-        for (const char* key : channelImageKeys(channel)) {
-            const JsonValue& value = jsonGet(entry.params, key);
-            if (!jsonIsString(value)) continue;
-            checkAlias(report, who, std::string("params.") + key, value.text, entry.assets);
-            break;
-        }
+        const std::string& path = entry.channelPaths[static_cast<size_t>(channel)];
+        if (path.empty()) continue;
+        std::printf("[CHECK]   channel%d=%s\n", channel, path.c_str());
+        const std::string configured = configuredChannelValue(entry, channel);
+        if (isBrokenAlias(configured, entry.assets))
+            problem(report, who, "asset alias \"" + configured + "\" is not in assets");
+        else if (!fileExists(path))
+            problem(report, who, "image not found: " + path);
     }
     if (isCpuOnlyType(entry.type)) {
         problem(report, who, "CPU-only type, it will be skipped");
@@ -84,17 +97,16 @@ int checkShow(const RuntimeConfig& config, const std::string& configPath)
     CheckReport report;
     // The aliases of the show-wide paths are only visible in the file itself.
     const JsonValue root = parseJson(readTextFile(fullPathOf(configPath)));
-    const JsonValue& audio = jsonGet(root, "audio");
-    checkAlias(report, "audio", "audio.path", jsonStringOr(jsonGet(audio, "path"), ""),
-               config.assets);
-    checkAlias(report, "fallback image", "fallbackImage",
-               jsonStringOr(jsonGet(root, "fallbackImage"), ""), config.assets);
-
     std::printf("[CHECK] audio=%s\n", orNone(config.audioPath));
-    if (!config.audioPath.empty() && !fileExists(config.audioPath))
-        problem(report, "audio", "file not found: " + config.audioPath);
+    checkShowPath(report, "audio", jsonStringOr(jsonGet(jsonGet(root, "audio"), "path"), ""),
+                  config.audioPath, config);
+    // A missing default fallback image is normal; only a configured one is worth a problem.
+    std::string fallback = jsonStringOr(jsonGet(root, "fallbackImage"), "");
+    if (fallback.empty()) fallback = jsonStringOr(jsonGet(root, "imagePath"), "");
     std::printf("[CHECK] fallbackImage=%s%s\n", config.fallbackImage.c_str(),
-                fileExists(config.fallbackImage) ? "" : " (missing; only used when named)");
+                fileExists(config.fallbackImage) ? "" : " (missing)");
+    if (!fallback.empty())
+        checkShowPath(report, "fallback image", fallback, config.fallbackImage, config);
 
     const int entryCount = static_cast<int>(config.entries.size());
     for (int i = 0; i < entryCount; ++i)

@@ -4,6 +4,8 @@
 #include "shaders/shaderPack.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstdio>
 
 std::string resolveAssetPath(const std::string& path,
@@ -135,9 +137,15 @@ RuntimeConfig loadRuntimeConfig(const std::string& configPath)
     if (jsonIsArray(entries)) {
         config.nativeTimeline = true;
         readEnabledEntries(entries, config, config.entries);
+        // A NaN start would break the ordering the sort relies on; it sorts last.
+        const auto startKey = [](float start) {
+            return std::isnan(start) ? std::numeric_limits<float>::infinity() : start;
+        };
         std::stable_sort(config.entries.begin(), config.entries.end(),
-                         [](const TimelineEntry& a, const TimelineEntry& b) {
-                             if (a.start != b.start) return a.start < b.start;
+                         [&](const TimelineEntry& a, const TimelineEntry& b) {
+                             const float startA = startKey(a.start);
+                             const float startB = startKey(b.start);
+                             if (startA != startB) return startA < startB;
                              if (a.overlay != b.overlay) return !a.overlay;
                              return a.layer < b.layer;
                          });

@@ -2,6 +2,7 @@
 // Small show folders made on the fly, so each test shows exactly the files it depends on.
 
 #include <string>
+#include <vector>
 
 // A fresh directory under the system's temporary directory, removed with everything in it
 // when the object goes away. Also forgets the process-wide shader pack on both ends, so
@@ -20,6 +21,18 @@ struct TempDir {
 
     std::string root;
 };
+
+struct ProgramResult {
+    int exitCode = -1;
+    // Standard output and standard error, interleaved as written.
+    std::string output;
+};
+// Runs a program (argv[0] is its path) in cwd (empty: the current directory) with extra
+// environment entries "NAME=value", waits for it and returns what it printed.
+ProgramResult runProgram(const std::vector<std::string>& argv, const std::string& cwd = "",
+                         const std::vector<std::string>& extraEnv = {});
+// Path of the built player.
+std::string playerBinary();
 
 // Runs fn with standard output captured and returns what it printed.
 template <typename Fn>

@@ -1,0 +1,65 @@
+#include "support/testSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kDpiLine = "[WIN] DPI awareness: SDL high-DPI drawable\n";
+
+TEST(Startup, NoConfigInTheDirectoryEndsWithOneAndNoWindow)
+{
+    TempDir dir;
+    const ProgramResult run = runProgram({playerBinary()}, dir.root);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output, std::string(kDpiLine) + "[ERROR] Config not found: config.json\n");
+}
+
+TEST(Startup, NothingToPlayEndsAfterTheConfigLines)
+{
+    TempDir dir;
+    dir.write("show/config.json", "{}");
+    const ProgramResult run = runProgram({playerBinary(), "show/config.json"}, dir.root);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output, std::string(kDpiLine) +
+                              "=== Vellant Lumivista - Native Player ===\n"
+                              "[LOAD] show/config.json\n"
+                              "[CONFIG] baseDir = " + dir.path("show") + "\n"
+                              "[CONFIG] 0 scenes, 0 timeline entries, 1280x720 windowed loop\n"
+                              "[ERROR] No scenes or timeline entries found.\n");
+}
+
+TEST(Startup, UnreadableOrMalformedConfigIsNothingToPlay)
+{
+    TempDir dir;
+    for (const char* text : {"", "\xEF\xBB\xBF{}", "[[[[", "{\"entries\": 7}"}) {
+        dir.write("config.json", text);
+        const ProgramResult run = runProgram({playerBinary()}, dir.root);
+        EXPECT_EQ(run.exitCode, 1) << text;
+        EXPECT_NE(run.output.find("[ERROR] No scenes or timeline entries found.\n"),
+                  std::string::npos)
+            << run.output;
+    }
+    dir.write("empty/config.json", "");
+    const ProgramResult run = runProgram({playerBinary(), "empty/config.json"}, dir.root);
+    EXPECT_NE(run.output.find("[ERROR] Cannot read " + dir.path("empty/config.json") + "\n"),
+              std::string::npos)
+        << run.output;
+}
+
+TEST(Startup, HelpVersionAndBadOptions)
+{
+    ProgramResult run = runProgram({playerBinary(), "--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.output.find("Usage: lumivista"), std::string::npos);
+    EXPECT_NE(run.output.find("--check"), std::string::npos);
+
+    run = runProgram({playerBinary(), "--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, std::string("lumivista ") + LV_VERSION + "\n");
+
+    run = runProgram({playerBinary(), "--bogus"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output, "[ERROR] unknown option --bogus (see --help)\n");
+}
+
+} // namespace
