@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Includes flow one way: the configuration and shader-source code stays free of GL and SDL,
+# and GL resources never reach up into the effects that use them.
+set -u
+cd "$(dirname "$0")/../src"
+status=0
+forbid() {
+  local pattern=$1; shift
+  local hits
+  hits=$(grep -nE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]($pattern)" -r "$@" 2>/dev/null)
+  if [ -n "$hits" ]; then
+    echo "Forbidden include in $*:"
+    echo "$hits"
+    status=1
+  fi
+}
+forbid 'SDL|GL/|EGL/|gl/|effects/|platform/|audio/|app/|timeline/|composites/|text/|shapes/' config shaders
+forbid 'effects/|timeline/|composites/|app/|text/|shapes/' gl
+exit $status
