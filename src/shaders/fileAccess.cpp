@@ -4,7 +4,6 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -140,7 +139,11 @@ std::vector<unsigned char> readBinaryFile(const std::string& path)
     if (path.empty()) return bytes;
     std::ifstream in(path, std::ios::binary);
     if (!in) return bytes;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // istream::read turns a failing read (a directory opens, then fails with EISDIR) into
+    // badbit; reading through the buffer directly would throw instead.
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
     if (in.bad()) bytes.clear();
     return bytes;
 }

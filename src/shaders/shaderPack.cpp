@@ -2,4 +2,176 @@
 
 #include "shaders/fileAccess.h"
 
-void loadShaderPack(const std::string&) {}
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+namespace {
+
+uint32_t readU32(const unsigned char* at)
+{
+    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+           static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+}
+
+void appendU32(std::vector<unsigned char>& out, uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<unsigned char>(value >> shift));
+}
+
+void scramble(std::string& text, uint32_t seed)
+{
+    packKeystream(reinterpret_cast<unsigned char*>(text.data()), text.size(), seed);
+}
+
+uint32_t dataSeed(const std::string& key)
+{
+    return fnv1a32(key) ^ kPackMixK;
+}
+
+// The candidate must be a file on disk: the pack never vouches for itself.
+bool isFileOnDisk(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
+std::string shaderRoot(const std::string& directory)
+{
+    std::string root = normalizePackName(fullPathOf(joinPath(directory, "")));
+    if (root.empty() || root.back() != '/') root += '/';
+    return root;
+}
+
+} // namespace
+
+uint32_t fnv1a32(const std::string& bytes)
+{
+    uint32_t hash = 0x811C9DC5u;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+void packKeystream(unsigned char* bytes, size_t length, uint32_t seed)
+{
+    uint32_t position = 0;
+    for (size_t j = 0; j < length; ++j, ++position) {
+        uint32_t s = (position * kPackStep) ^ seed ^ kPackMixK;
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        bytes[j] ^= static_cast<unsigned char>(s);
+    }
+}
+
+PackContents readPackContents(std::span<const unsigned char> bytes)
+{
+    PackContents contents;
+    const size_t size = bytes.size();
+    if (size < kPackHeaderSize || std::memcmp(bytes.data(), kPackMagic, kPackMagicLength) != 0)
+        return contents;
+    contents.validHeader = true;
+    contents.declaredCount = readU32(bytes.data() + 8);
+
+    size_t position = kPackHeaderSize;
+    // Every entry read consumes at least 9 bytes, so the loop ends within size / 9 turns
+    // whatever the declared count says.
+    for (uint32_t index = 0; index < contents.declaredCount; ++index) {
+        if (size - position < 8) break;
+        const uint32_t nameLength = readU32(bytes.data() + position);
+        const uint32_t dataLength = readU32(bytes.data() + position + 4);
+        if (nameLength == 0) break;
+        // Both lengths are below 2^32, so their sum cannot wrap in 64 bits.
+        const uint64_t entryLength = uint64_t{nameLength} + uint64_t{dataLength};
+        if (entryLength > size - position - 8) break;
+        position += 8;
+
+        PackEntry entry;
+        const char* at = reinterpret_cast<const char*>(bytes.data() + position);
+        entry.name.assign(at, nameLength);
+        scramble(entry.name, index ^ kPackNameC);
+        entry.key = normalizePackName(entry.name);
+        entry.data.assign(at + nameLength, dataLength);
+        scramble(entry.data, dataSeed(entry.key));
+        contents.entries.push_back(std::move(entry));
+        position += static_cast<size_t>(entryLength);
+    }
+    contents.endOffset = position;
+    return contents;
+}
+
+std::vector<unsigned char> writeShaderPack(const std::vector<PackFile>& files)
+{
+    constexpr uint64_t kMaxField = std::numeric_limits<uint32_t>::max();
+    uint64_t total = kPackHeaderSize;
+    for (const PackFile& file : files) {
+        if (file.name.empty() || file.name.size() > kMaxField || file.data.size() > kMaxField)
+            return {};
+        total += 8 + file.name.size() + file.data.size();
+    }
+    if (files.size() > kMaxField) return {};
+
+    std::vector<unsigned char> out;
+    out.reserve(static_cast<size_t>(total));
+    out.insert(out.end(), kPackMagic, kPackMagic + kPackMagicLength);
+    out.push_back(0);
+    appendU32(out, static_cast<uint32_t>(files.size()));
+    uint32_t index = 0;
+    for (const PackFile& file : files) {
+        std::string name = file.name;
+        std::string data = file.data;
+        scramble(name, index ^ kPackNameC);
+        scramble(data, dataSeed(normalizePackName(file.name)));
+        appendU32(out, static_cast<uint32_t>(name.size()));
+        appendU32(out, static_cast<uint32_t>(data.size()));
+        out.insert(out.end(), name.begin(), name.end());
+        out.insert(out.end(), data.begin(), data.end());
+        ++index;
+    }
+    return out;
+}
+
+void loadShaderPack(const std::string& baseDir)
+{
+    ShaderPack& pack = shaderPack();
+    if (pack.loaded) return;
+    pack.loaded = true;
+
+    const std::string resources = joinPath(baseDir, kResourcesDirName);
+    pack.packRoots = {shaderRoot(joinPath(joinPath(resources, "assets"), "shaders")),
+                      shaderRoot(joinPath(joinPath(baseDir, "assets"), "shaders"))};
+
+    const std::string candidates[] = {
+        joinPath(joinPath(resources, "runtime"), "shaders.pak"),
+        joinPath(joinPath(baseDir, "runtime"), "shaders.pak"),
+        joinPath(baseDir, "shaders.pak"),
+    };
+    const std::string* packPath = nullptr;
+    for (const std::string& candidate : candidates) {
+        if (isFileOnDisk(candidate)) {
+            packPath = &candidate;
+            break;
+        }
+    }
+    if (packPath == nullptr) return;
+
+    const std::vector<unsigned char> bytes = readBinaryFile(*packPath);
+    PackContents contents = readPackContents(bytes);
+    if (!contents.validHeader) {
+        std::printf("[SHADERPACK] Invalid pack: %s\n", packPath->c_str());
+        return;
+    }
+    for (PackEntry& entry : contents.entries) {
+        const auto [slot, added] = pack.entries.insert_or_assign(entry.key, std::move(entry.data));
+        if (added) pack.keyOrder.push_back(slot->first);
+    }
+    std::printf("[SHADERPACK] Loaded %d shaders from %s\n", static_cast<int>(pack.entries.size()),
+                packPath->c_str());
+}
