@@ -90,8 +90,11 @@ bool packKeyForPath(const std::string& path, std::string& key)
 
 bool fileExists(const std::string& path)
 {
+    // Forming the key costs an absolute path per call; an empty pack cannot hold it anyway.
     std::string key;
-    if (packKeyForPath(path, key) && shaderPack().entries.count(key) != 0) return true;
+    if (!shaderPack().entries.empty() && packKeyForPath(path, key) &&
+        shaderPack().entries.count(key) != 0)
+        return true;
     std::error_code error;
     const fs::file_status status = fs::status(fs::path(path), error);
     if (error) return false;
@@ -106,10 +109,10 @@ bool directoryExists(const std::string& path)
 
 bool packHasDirectory(const std::string& directory)
 {
-    std::string key;
-    if (!packKeyForPath(directory, key)) return false;
     const ShaderPack& pack = shaderPack();
-    if (key.empty()) return !pack.entries.empty();
+    std::string key;
+    if (pack.entries.empty() || !packKeyForPath(directory, key)) return false;
+    if (key.empty()) return true;
     if (key.back() != '/') key += '/';
     for (const auto& entry : pack.entries) {
         if (entry.first.compare(0, key.size(), key) == 0) return true;
@@ -163,7 +166,7 @@ std::string readTextFile(const std::string& path)
 std::string readShaderText(const std::string& path)
 {
     std::string key;
-    if (packKeyForPath(path, key)) {
+    if (!shaderPack().entries.empty() && packKeyForPath(path, key)) {
         const auto& entries = shaderPack().entries;
         const auto found = entries.find(key);
         if (found != entries.end()) return found->second;
