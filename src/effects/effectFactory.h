@@ -1,0 +1,18 @@
+#pragma once
+// The one factory that turns an EffectSpec into a drawable instance, and the one way
+// its GL objects are given back.
+
+#include "config/effectSpec.h"
+#include "effects/effectInstance.h"
+#include "gl/builtinShaders.h"
+
+#include <string>
+
+// Never fails outright: a failure gives an instance with program 0 after a log line, which the
+// caller releases.
+EffectInstance createEffect(const EffectSpec& spec);
+// Deletes what the instance owns (programs, BufferA pair, kind resources, children; never the
+// cached channel textures) and resets every field to its default.
+void releaseEffect(EffectInstance& instance);
+// {"type": "image", "params": {"image": path}}: the stand-in child of a composite.
+JsonValue makeImageChildSpec(const std::string& imagePath);

@@ -1,0 +1,77 @@
+#pragma once
+// One built effect: its programs, BufferA pair, input pictures, clock and the settings of its
+// kind. Copies share GL objects; exactly one copy is released with releaseEffect.
+
+#include "config/jsonReader.h"
+#include "gl/glFunctions.h"
+#include "gl/textureCache.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+struct EffectInstance {
+    // Main program; 0 means creation failed. Chain and picture-in-picture kinds have no program
+    // of their own and store 1 as a created-marker.
+    GLuint program = 0;
+    // BufferA feedback program.
+    GLuint bufferProgram = 0;
+    // BufferA ping-pong framebuffers A and B and their colour textures.
+    std::array<GLuint, 2> bufferFbo = {0, 0};
+    std::array<GLuint, 2> bufferTexture = {0, 0};
+    // iChannel0 to iChannel3; the textures belong to the texture cache.
+    std::array<TextureRef, 4> channels;
+    // Lower-cased.
+    std::string type;
+    std::string id;
+    // True: the next BufferA pass draws into A and reads B.
+    bool bufferFlip = true;
+    // Size the BufferA pair was last made for.
+    int32_t bufferWidth = 0;
+    int32_t bufferHeight = 0;
+    // Local clock in seconds; advanced by the frame composition by the time step times timeScale.
+    float time = 0.0f;
+    // Frames drawn.
+    int32_t frame = 0;
+    // Seconds.
+    float duration = 5.0f;
+    // Given to the shader as "uAlpha".
+    float alpha = 1.0f;
+    float timeScale = 1.0f;
+    // "additive" selects additive blending for overlays.
+    std::string blendMode;
+    // A BufferA program was linked.
+    bool hasBuffer = false;
+    // Deep copy of the EffectSpec's params.
+    JsonValue params;
+
+    // Bitmap text ("bitmaptext"); its settings record, beginning with the text texture, is
+    // added with the bitmap font.
+    bool isBitmapText = false;
+    // Kinetic text ("kinetictext"); settings, colour font and vertex array come with the text
+    // effects.
+    bool isKineticText = false;
+    // "dreamentity": drawn with its own blending, otherwise a plain shader effect.
+    bool isDreamEntity = false;
+    // Lower third and credit roll ("lowerthird", "creditroll"); settings come with the text
+    // effects.
+    bool isLowerThird = false;
+    // Shape text ("shapetext"); settings, mask and geometry come with the SVG fill.
+    bool isShapeText = false;
+    // "image": one picture placed by a fit mode.
+    bool isImage = false;
+    // "stretch", "contain"/"fit" or "cover"/"fill", lower-cased.
+    std::string fit = "stretch";
+    // Blend of two children ("blend"); children, targets and mix settings come with the
+    // composites.
+    bool isBlend = false;
+    // Stepped blend over a list of children ("timeline_blend").
+    bool isTimelineBlend = false;
+    // A source child run through a post-process child ("chain").
+    bool isChain = false;
+    // Picture-in-picture of an effect ("pip") or of a texture ("piptexture").
+    bool isPip = false;
+    bool isPipTexture = false;
+    // Two children split by a moving edge ("dynamicsplit").
+    bool isDynamicSplit = false;
+};

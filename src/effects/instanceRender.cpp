@@ -1,0 +1,96 @@
+#include "effects/instanceRender.h"
+
+#include "effects/effectDraw.h"
+#include "gl/fullscreenQuad.h"
+#include "gl/shaderProgram.h"
+
+namespace {
+
+struct SavedTarget {
+    GLint framebuffer = 0;
+    GLint viewport[4] = {};
+};
+
+SavedTarget saveTarget()
+{
+    SavedTarget saved;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &saved.framebuffer);
+    glGetIntegerv(GL_VIEWPORT, saved.viewport);
+    return saved;
+}
+
+void restoreTarget(const SavedTarget& saved)
+{
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(saved.framebuffer));
+    glViewport(saved.viewport[0], saved.viewport[1], saved.viewport[2], saved.viewport[3]);
+}
+
+void remakeBufferPair(EffectInstance& instance, int width, int height)
+{
+    for (size_t pair = 0; pair < 2; ++pair) {
+        if (instance.bufferFbo[pair] != 0)
+            gl.glDeleteFramebuffers(1, &instance.bufferFbo[pair]);
+        if (instance.bufferTexture[pair] != 0)
+            glDeleteTextures(1, &instance.bufferTexture[pair]);
+        instance.bufferFbo[pair] = 0;
+        instance.bufferTexture[pair] = 0;
+    }
+    for (size_t pair = 0; pair < 2; ++pair)
+        createRenderTarget(instance.bufferFbo[pair], instance.bufferTexture[pair], width, height);
+    instance.bufferWidth = width;
+    instance.bufferHeight = height;
+}
+
+}  // namespace
+
+void renderToTarget(EffectInstance& instance, RenderTarget& target, int width, int height,
+                    const InputTexture* input)
+{
+    const SavedTarget saved = saveTarget();
+    ensureRenderTarget(target, width, height);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    glViewport(0, 0, width, height);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    if (instance.isBlend) {
+        // Blends are drawn by the blend composite's own draw at this size.
+    } else {
+        if (instance.hasBuffer)
+            runBufferPass(instance, width, height, input);
+        drawEffect(instance, width, height, input);
+    }
+    restoreTarget(saved);
+}
+
+void runBufferPass(EffectInstance& instance, int width, int height, const InputTexture* input)
+{
+    if (!instance.hasBuffer)
+        return;
+    if (instance.bufferWidth != width || instance.bufferHeight != height)
+        remakeBufferPair(instance, width, height);
+    const SavedTarget saved = saveTarget();
+
+    // Flip false: draw into B, read A; flip true: draw into A, read B.
+    const size_t drawIndex = instance.bufferFlip ? 0 : 1;
+    const size_t readIndex = 1 - drawIndex;
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, instance.bufferFbo[drawIndex]);
+    glViewport(0, 0, width, height);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    const GLuint program = instance.bufferProgram;
+    gl.glUseProgram(program);
+    applyParamUniforms(program, instance.params);
+    setStandardUniforms(program, instance.time, instance.frame, instance.alpha, width, height);
+    bindChannels(program, instance.channels, width, height, input);
+    const GLuint previousOutput = instance.bufferTexture[readIndex];
+    if (previousOutput != 0) {
+        gl.glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, previousOutput);
+        setUniformInt(program, "iChannel1", 1);
+    }
+    drawFullscreenQuad();
+
+    restoreTarget(saved);
+    instance.bufferFlip = !instance.bufferFlip;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Drawing an instance off screen, and its BufferA feedback pass.
+
+#include "effects/effectInstance.h"
+#include "gl/renderTarget.h"
+
+// Draws the instance (its BufferA pass first) into the target, made or remade at this size
+// and cleared to transparent black; the framebuffer and viewport bound before are bound again.
+void renderToTarget(EffectInstance& instance, RenderTarget& target, int width, int height,
+                    const InputTexture* input);
+
+// One BufferA pass at this size: the buffer program draws into one texture of the ping-pong
+// pair while reading the other as iChannel1, so it sees its own previous output. A size
+// change remakes both (cleared) and the history starts again. Nothing without a buffer.
+void runBufferPass(EffectInstance& instance, int width, int height, const InputTexture* input);

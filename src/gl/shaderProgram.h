@@ -1,0 +1,75 @@
+#pragma once
+// Source text to GL program, the per-program cache of active uniforms, and setters that adapt
+// to the type the shader declared and skip what it does not declare: shader sources are
+// authored content, so no uniform is ever assumed to exist.
+
+#include "gl/glFunctions.h"
+#include "gl/renderTarget.h"
+#include "gl/textureCache.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+struct UniformInfo {
+    // Always 0 or greater; uniforms without a location are not cached.
+    GLint location = -1;
+    // As reported by glGetActiveUniform (GL_FLOAT, GL_FLOAT_VEC2, GL_SAMPLER_2D, ...).
+    GLenum type = 0;
+    // Array length; 1 for a non-array.
+    GLint size = 1;
+};
+
+// Hashes any string-like key, so lookups by const char* or string_view never allocate.
+struct UniformNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
+using UniformTable = std::unordered_map<std::string, UniformInfo, UniformNameHash, std::equal_to<>>;
+
+// Compiles one stage; 0 and a "[SHADER ERROR]" line on failure.
+GLuint compileShader(GLenum stage, const char* source, const std::string& label);
+// 0 at once, silently, when either source is empty; 0 after "[SHADER ERROR]" or
+// "[LINK ERROR]" when a stage does not compile or the program does not link.
+GLuint linkProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                   const std::string& label);
+
+// Built on first use and kept until forgotten; program 0 gets a shared empty table.
+const UniformTable& uniformTableFor(GLuint program);
+const UniformInfo* findUniform(GLuint program, std::string_view name);
+// Must be called before a program is deleted, so a later program given the same name by GL
+// does not inherit the table.
+void forgetProgramUniforms(GLuint program);
+// Number of programs with a cached table.
+size_t cachedProgramCount();
+
+// All setters write to the current program (the caller has bound it) and return true when a
+// GL uniform call was made.
+bool setUniformFloat(GLuint program, std::string_view name, float value);
+bool setUniformInt(GLuint program, std::string_view name, int value);
+bool setUniformVec2(GLuint program, std::string_view name, float x, float y);
+bool setUniformVec3(GLuint program, std::string_view name, float x, float y, float z);
+bool setUniformVec4(GLuint program, std::string_view name, float x, float y, float z, float w);
+
+// The same type rules at a known cache entry (used where the name was resolved already).
+bool writeUniformFloat(const UniformInfo& info, float value);
+bool writeUniformInt(const UniformInfo& info, int value);
+bool writeUniformVec(const UniformInfo& info, int componentCount, float x, float y, float z,
+                     float w);
+
+// Int, bool and the 1D/2D samplers: written with glUniform1i.
+bool isIntegerLikeUniform(GLenum type);
+// Nearest integer, halves away from zero, clamped to the int range; NaN gives 0.
+int roundToInt(float value);
+
+// iResolution/uResolution, iTime/uTime, iFrame, uAlpha and iMouse.
+void setStandardUniforms(GLuint program, float timeSeconds, int frame, float alpha, int width,
+                         int height);
+// iChannelResolution[0..3]: each channel's picture size, the input's where it takes a channel,
+// the default size for empty channels.
+void setChannelResolutions(GLuint program, const std::array<TextureRef, 4>& channels,
+                           int defaultWidth, int defaultHeight, const InputTexture* input);
