@@ -1,10 +1,118 @@
 #include "app/player.h"
 
-#include <cstdio>
+#include "app/frameWriter.h"
+#include "app/playbackLoop.h"
+#include "app/playerState.h"
+#include "audio/musicPlayer.h"
+#include "gl/blit.h"
+#include "gl/fullscreenQuad.h"
+#include "gl/glFunctions.h"
+#include "gl/textureCache.h"
+#include "platform/sdlEvents.h"
+#include "platform/sdlWindow.h"
+#include "timeline/timelineLoad.h"
 
-int playShow(const RuntimeConfig&, const CommandLine&)
+#include <SDL2/SDL.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// A window needs a real video driver; the off-screen and dummy ones have no screen.
+bool displayAvailable()
 {
-    std::printf("[EXIT] main loop finished\n");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool screen =
+        driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return screen;
+}
+
+const char* glString(GLenum name)
+{
+    const GLubyte* text = glGetString(name);
+    return text ? reinterpret_cast<const char*>(text) : "(unknown)";
+}
+
+} // namespace
+
+int playShow(const RuntimeConfig& config, const CommandLine& options)
+{
+    PlayerState& state = playerState();
+    state.running = true;
+    state.exitReason.clear();
+
+    if (!options.headless && !displayAvailable()) {
+        std::printf("[ERROR] No display to open a window on; run with --headless to draw off "
+                    "screen.\n");
+        return 1;
+    }
+    const int width = options.width > 0 ? options.width : config.width;
+    const int height = options.height > 0 ? options.height : config.height;
+    // Without a screen there is nothing to cover: the surface is the client size.
+    const bool fullscreen = config.fullscreen && !options.headless;
+    PlayerWindow window = createPlayerWindow(width, height, fullscreen, options.headless);
+    if (!window.window || !loadGlFunctions()) {
+        std::printf("[ERROR] Failed to load OpenGL 3.3 functions.\n");
+        destroyPlayerWindow(window);
+        return 1;
+    }
+    state.viewportWidth = window.widthPixels;
+    state.viewportHeight = window.heightPixels;
+    hideCursorOnce(state);
+    std::printf("[GL] %s\n", glString(GL_RENDERER));
+    std::printf("[GL] OpenGL %s\n", glString(GL_VERSION));
+
+    createFullscreenQuad();
+
+    AudioPlayer audio;
+    const bool audioAvailable =
+        openShowMusic(audio, config.audioPath, config.volume, config.startOffset);
+
+    FrameWriter capture;
+    bool capturing = false;
+    if (!options.captureDir.empty()) {
+        capturing = startFrameWriter(capture, options.captureDir, 0);
+        if (!capturing) {
+            // Frames were asked for and cannot be kept: playing without them would hide that.
+            setExitReason(state, "capture failed");
+            state.running = false;
+        }
+    }
+
+    InstanceList instances;
+    PlaybackContext context;
+    context.config = &config;
+    context.options = &options;
+    context.state = &state;
+    context.window = &window;
+    context.audio = &audio;
+    context.audioAvailable = audioAvailable;
+    context.instances = &instances;
+    context.capture = capturing ? &capture : nullptr;
+    context.scriptedKeys = options.keys;
+    std::stable_sort(context.scriptedKeys.begin(), context.scriptedKeys.end(),
+                     [](const ScriptedKeyPress& a, const ScriptedKeyPress& b) { return a.frame < b.frame; });
+    context.counterFrequency = std::max<uint64_t>(1, SDL_GetPerformanceFrequency());
+    context.lastCounter = SDL_GetPerformanceCounter();
+
+    if (state.running) {
+        if (config.nativeTimeline) runNativeLoop(context);
+        else runLegacyLoop(context);
+    }
+
+    if (capturing) finishFrameWriter(capture);
+    if (audio.open) closeMusic(audio);
+    setExitReason(state, "main loop finished");
+    std::printf("[EXIT] %s\n", state.exitReason.c_str());
+    releaseTimelineInstances(instances);
+    releaseTextureCache();
+    if (blitProgram() != 0) releaseBlitProgram();
+    releaseFullscreenQuad();
+    notifyWindowDestroyed(state);
+    destroyPlayerWindow(window);
     std::printf("[DONE]\n");
-    return 0;
+    return capturing || options.captureDir.empty() ? 0 : 1;
 }

@@ -1,0 +1,150 @@
+// Headless runs of the bundled show at 1280x720 with a fixed time step, timed from the
+// player's own log as it arrives: start to first presented frame, frames per second with and
+// without capture, and the stall of rebuilding every instance when the timeline loops.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct TimedLine {
+    double seconds = 0.0;
+    std::string text;
+};
+
+// Runs the player and stamps every log line with the time since the start.
+std::vector<TimedLine> runTimed(const std::vector<std::string>& args)
+{
+    std::vector<TimedLine> lines;
+    int ends[2];
+    if (::pipe(ends) != 0) return lines;
+    const Clock::time_point start = Clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(ends[1], 1);
+        ::close(ends[0]);
+        ::close(ends[1]);
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::vector<char*> argv;
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(ends[1]);
+    std::string pending;
+    char buffer[65536];
+    ssize_t got = 0;
+    while ((got = ::read(ends[0], buffer, sizeof buffer)) > 0) {
+        const double now = std::chrono::duration<double>(Clock::now() - start).count();
+        pending.append(buffer, static_cast<size_t>(got));
+        size_t newline = 0;
+        while ((newline = pending.find('\n')) != std::string::npos) {
+            lines.push_back({now, pending.substr(0, newline)});
+            pending.erase(0, newline + 1);
+        }
+    }
+    ::close(ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return lines;
+}
+
+const TimedLine* firstFrom(const std::vector<TimedLine>& lines, size_t from, const char* prefix,
+                           size_t* at = nullptr)
+{
+    for (size_t i = from; i < lines.size(); ++i) {
+        if (lines[i].text.rfind(prefix, 0) == 0) {
+            if (at) *at = i;
+            return &lines[i];
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::string> showArgs(int frames)
+{
+    return {LV_PLAYER, std::string(LV_SOURCE_DIR) + "/show/config.json", "--headless", "--size",
+            "1280x720", "--fixed-dt", "0.0333333", "--frames", std::to_string(frames)};
+}
+
+void measureRun(benchmark::State& state, bool capture)
+{
+    const int frames = static_cast<int>(state.range(0));
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("lumivista-bench-" + std::to_string(::getpid()))).string();
+    double firstFrame = 0.0;
+    double fps = 0.0;
+    for (auto _ : state) {
+        std::vector<std::string> args = showArgs(frames);
+        if (capture) {
+            std::filesystem::remove_all(dir);
+            args.insert(args.end(), {"--capture", dir});
+        }
+        const std::vector<TimedLine> lines = runTimed(args);
+        const TimedLine* first = firstFrom(lines, 0, "[PLAY]");
+        const TimedLine* exit = firstFrom(lines, 0, "[EXIT]");
+        if (!first || !exit) {
+            state.SkipWithError("the player did not play");
+            break;
+        }
+        firstFrame = first->seconds;
+        // The first frame's line comes as it is drawn; the rest are whole frames.
+        fps = (frames - 1) / std::max(1e-9, exit->seconds - first->seconds);
+        state.SetIterationTime(exit->seconds);
+    }
+    std::filesystem::remove_all(dir);
+    state.counters["first_frame_ms"] = firstFrame * 1000.0;
+    state.counters["fps"] = fps;
+}
+
+void BM_ShowHeadless(benchmark::State& state)
+{
+    measureRun(state, false);
+}
+
+void BM_ShowHeadlessCapture(benchmark::State& state)
+{
+    measureRun(state, true);
+}
+
+// Jumps to 30 s and runs through the loop at 34 s: from the rebuild's first line to the line
+// of the first frame after it is the rebuild plus one frame, the stall a viewer sees.
+void BM_LoopRebuildStall(benchmark::State& state)
+{
+    double stall = 0.0;
+    for (auto _ : state) {
+        std::vector<std::string> args = showArgs(200);
+        args.insert(args.end(), {"--keys", "2:up,2:up,2:up"});
+        const std::vector<TimedLine> lines = runTimed(args);
+        size_t startAt = 0;
+        size_t reloadAt = 0;
+        firstFrom(lines, 0, "[TIMELINE] Loading", &startAt);
+        const TimedLine* reload = firstFrom(lines, startAt + 1, "[TIMELINE] Loading", &reloadAt);
+        const TimedLine* after = reload ? firstFrom(lines, reloadAt, "[PLAY]") : nullptr;
+        if (!reload || !after) {
+            state.SkipWithError("the run did not loop");
+            break;
+        }
+        stall = after->seconds - reload->seconds;
+        state.SetIterationTime(stall);
+    }
+    state.counters["rebuild_ms"] = stall * 1000.0;
+}
+
+} // namespace
+
+BENCHMARK(BM_ShowHeadless)->Arg(300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ShowHeadlessCapture)->Arg(300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoopRebuildStall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_MAIN();

@@ -1,0 +1,203 @@
+#include "app/playbackLoop.h"
+
+#include "app/playbackClock.h"
+#include "composites/sceneTransition.h"
+#include "gl/glFunctions.h"
+#include "platform/sdlEvents.h"
+#include "timeline/frameCompose.h"
+#include "timeline/playLog.h"
+#include "timeline/timelineRules.h"
+
+#include <SDL2/SDL.h>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Delivers this iteration's scripted keys and drains the queue; false when the loop ends.
+bool pumpFrameMessages(PlaybackContext& context)
+{
+    ++context.iteration;
+    const std::vector<ScriptedKeyPress>& keys = context.scriptedKeys;
+    while (context.nextScriptedKey < keys.size() &&
+           keys[context.nextScriptedKey].frame <= context.iteration) {
+        if (keys[context.nextScriptedKey].frame == context.iteration)
+            pushScriptedKey(keys[context.nextScriptedKey].key, *context.window);
+        ++context.nextScriptedKey;
+    }
+    pumpPlatformMessages(*context.state, *context.window);
+    return context.state->running;
+}
+
+void resetFrameCounter(PlaybackContext& context)
+{
+    context.lastCounter = SDL_GetPerformanceCounter();
+}
+
+float nextFrameStep(PlaybackContext& context)
+{
+    const uint64_t now = SDL_GetPerformanceCounter();
+    const float measured =
+        static_cast<float>(static_cast<double>(now - context.lastCounter) /
+                           static_cast<double>(context.counterFrequency));
+    context.lastCounter = now;
+    const double fixed = context.options->fixedDt;
+    return capFrameStep(fixed > 0.0 ? static_cast<float>(fixed) : measured);
+}
+
+void captureFrame(PlaybackContext& context)
+{
+    const int width = context.state->viewportWidth;
+    const int height = context.state->viewportHeight;
+    if (width <= 0 || height <= 0) return;
+    CapturedFrame frame;
+    frame.number = context.iteration;
+    frame.width = width;
+    frame.height = height;
+    frame.rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, frame.rgb.data());
+    submitFrame(*context.capture, std::move(frame));
+}
+
+void presentFrame(PlaybackContext& context)
+{
+    const int64_t every = context.options->captureEvery;
+    if (context.capture && every > 0 && context.iteration % every == 0) {
+        captureFrame(context);
+    } else if (context.window->headless) {
+        // An off-screen swap submits nothing by itself; without this the frame is dropped.
+        glFlush();
+    }
+    SDL_GL_SwapWindow(context.window->window);
+    ++context.presentedFrames;
+    const int64_t limit = context.options->frameLimit;
+    if (limit > 0 && context.presentedFrames >= limit) {
+        setExitReason(*context.state, "frame limit");
+        context.state->running = false;
+    }
+}
+
+void retimeInstances(InstanceList& list, float t)
+{
+    for (TimelineInstance& element : list) {
+        const LocalClock clock = retimeAt(t, element.entry.start, element.instance.timeScale);
+        element.instance.time = clock.time;
+        element.instance.frame = clock.frame;
+    }
+}
+
+} // namespace
+
+void runNativeLoop(PlaybackContext& context)
+{
+    const RuntimeConfig& config = *context.config;
+    PlayerState& state = *context.state;
+    InstanceList& instances = *context.instances;
+    AudioPlayer& audio = *context.audio;
+
+    loadTimelineInstances(instances, config);
+    TransitionState transitions;
+    const bool transitionsReady = setupTransitions(transitions, config.baseDir);
+
+    const VisualRange range = computeVisualRange(config.entries);
+    std::printf("[TIMELINE] Visual range %.3fs -> %.3fs (duration=%.3fs)\n",
+                static_cast<double>(range.start), static_cast<double>(range.end),
+                static_cast<double>(range.duration));
+    if (context.audioAvailable) {
+        const float audioDuration = audio.open ? audio.duration : 0.0f;
+        std::printf("[TIMELINE] BASS audio duration=%.3fs; visual/audio delta=%.3fs\n",
+                    static_cast<double>(audioDuration),
+                    static_cast<double>(range.end - audioDuration));
+        if (audio.open && restartMusicAt(audio, range.start))
+            std::printf("[AUDIO] Playback sync enabled (duration=%.3fs, visual clock=delta time)\n",
+                        static_cast<double>(audioDuration));
+    }
+    std::printf("[CONTROLS] Right/Left: next/previous scene | Up/Down: +/-10s | ESC: exit\n");
+
+    std::string lastLogSignature;
+    float t = range.start;
+    while (state.running) {
+        if (!pumpFrameMessages(context)) break;
+        const float dt = nextFrameStep(context);
+        float tNext = t + dt;
+        if (hasSeekRequest(state)) {
+            const EntryList entries = entryListOf(instances);
+            const SeekOutcome outcome = applySeekRequests(state, entries, tNext, range);
+            t = outcome.t;
+            retimeInstances(instances, t);
+            lastLogSignature.clear();
+            // Time spent seeking is not frame time.
+            resetFrameCounter(context);
+            if (context.audioAvailable && !(audio.open && restartMusicAt(audio, t)))
+                std::printf("[SEEK] Audio seek failed; continuing visual-only.\n");
+            std::printf("[SEEK] t=%.3fs scene=%s\n", static_cast<double>(t),
+                        seekSceneName(outcome, entries).c_str());
+        } else {
+            t = tNext;
+        }
+
+        if (range.duration > 0.0f && t >= range.end) {
+            if (!config.loop) {
+                std::printf("[TIMELINE] End reached at %.3fs; exiting because loop=false.\n",
+                            static_cast<double>(range.end));
+                logFinalFrame(entryListOf(instances), lastVisibleTime(range));
+                setExitReason(state, "native timeline end");
+                state.running = false;
+                break;
+            }
+            t = wrapIntoVisualRange(t, range);
+            if (context.audioAvailable && audio.open && restartMusicAt(audio, t))
+                std::printf("[AUDIO] Loop seek to %.3fs\n", static_cast<double>(t));
+            loadTimelineInstances(instances, config);
+            lastLogSignature.clear();
+        }
+
+        NativeFrameContext frame;
+        frame.config = &config;
+        frame.transitions = &transitions;
+        frame.transitionsReady = transitionsReady;
+        frame.lastLogSignature = &lastLogSignature;
+        frame.width = state.viewportWidth;
+        frame.height = state.viewportHeight;
+        composeNativeFrame(instances, frame, renderTimeFor(t, range), dt);
+        presentFrame(context);
+    }
+    releaseTransitions(transitions);
+}
+
+void runLegacyLoop(PlaybackContext& context)
+{
+    const RuntimeConfig& config = *context.config;
+    PlayerState& state = *context.state;
+    InstanceList& instances = *context.instances;
+
+    if (context.audioAvailable) restartMusicAt(*context.audio, 0.0);
+    int sceneIndex = 0;
+    float sceneClock = 0.0f;
+    loadSceneInstances(instances, sceneClock, config, sceneIndex);
+    float sceneLength = sceneDuration(config, sceneIndex);
+    const int sceneCount = static_cast<int>(config.scenes.size());
+
+    while (state.running) {
+        if (!pumpFrameMessages(context)) break;
+        const float dt = nextFrameStep(context);
+        sceneClock += dt;
+        if (sceneLength > 0.0f && sceneClock >= sceneLength) {
+            sceneIndex += 1;
+            if (sceneIndex >= sceneCount) {
+                sceneIndex = 0;
+                if (!config.loop) {
+                    setExitReason(state, "legacy timeline end");
+                    state.running = false;
+                    break;
+                }
+            }
+            loadSceneInstances(instances, sceneClock, config, sceneIndex);
+            sceneLength = sceneDuration(config, sceneIndex);
+        }
+        composeLegacyFrame(instances, sceneClock, dt, state.viewportWidth, state.viewportHeight);
+        presentFrame(context);
+    }
+}

@@ -1,0 +1,91 @@
+#include "timeline/frameCompose.h"
+
+#include "effects/effectDraw.h"
+#include "effects/instanceRender.h"
+#include "timeline/playLog.h"
+
+namespace {
+
+void clearScreen(int width, int height)
+{
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+}
+
+} // namespace
+
+void drawTimelineInstance(TimelineInstance& element, float dtSeconds, int width, int height,
+                          bool blended)
+{
+    EffectInstance& instance = element.instance;
+    instance.time += dtSeconds * instance.timeScale;
+    instance.frame += 1;
+    if (blended) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, instance.blendMode == "additive" ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    // Blend composites have a draw of their own that is not part of the player yet; until
+    // then drawEffect leaves them out like any instance it cannot draw.
+    if (instance.hasBuffer) runBufferPass(instance, width, height, nullptr);
+    glViewport(0, 0, width, height);
+    drawEffect(instance, width, height, nullptr);
+}
+
+void renderSceneLayers(InstanceList& list, const SceneLayers& layers, float dtSeconds, int width,
+                       int height)
+{
+    if (layers.base != kNoInstance)
+        drawTimelineInstance(list[static_cast<size_t>(layers.base)], dtSeconds, width, height, false);
+    for (size_t overlay : layers.overlays)
+        drawTimelineInstance(list[overlay], dtSeconds, width, height, true);
+}
+
+void renderSceneToTarget(RenderTarget& target, InstanceList& list, const SceneLayers& layers,
+                         float dtSeconds, int width, int height)
+{
+    ensureRenderTarget(target, width, height);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    glViewport(0, 0, width, height);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    // The BufferA pass restores whichever framebuffer it found bound: this target.
+    renderSceneLayers(list, layers, dtSeconds, width, height);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+}
+
+void composeNativeFrame(InstanceList& list, const NativeFrameContext& context, float t,
+                        float dtSeconds)
+{
+    const int width = context.width;
+    const int height = context.height;
+    clearScreen(width, height);
+    const EntryList entries = entryListOf(list);
+    const NativeFramePlan plan =
+        planNativeFrame(entries, *context.config, context.transitionsReady, t);
+    if (!plan.transition) {
+        logPlayState(*context.lastLogSignature, entries, t, plan.layers.base, plan.layers.overlays);
+        renderSceneLayers(list, plan.layers, dtSeconds, width, height);
+        return;
+    }
+    logTransitionState(*context.lastLogSignature, entries, t, plan.sceneA.name, plan.sceneB.name,
+                       plan.layersA.base, plan.layersB.base, plan.progress);
+    TransitionState& state = *context.transitions;
+    renderSceneToTarget(state.targetA, list, plan.layersA, dtSeconds, width, height);
+    renderSceneToTarget(state.targetB, list, plan.layersB, dtSeconds, width, height);
+    drawTransition(state, plan.transitionDef, plan.progress, width, height);
+}
+
+void composeLegacyFrame(InstanceList& list, float sceneClockSeconds, float dtSeconds, int width,
+                        int height)
+{
+    clearScreen(width, height);
+    for (const LegacyDraw& draw : planLegacyFrame(entryListOf(list), sceneClockSeconds))
+        drawTimelineInstance(list[draw.position], dtSeconds, width, height, draw.blended);
+}

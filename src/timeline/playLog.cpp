@@ -1,0 +1,112 @@
+#include "timeline/playLog.h"
+
+#include <cstdio>
+
+namespace {
+
+const char* orNone(const std::string& text)
+{
+    return text.empty() ? "(none)" : text.c_str();
+}
+
+void printOverlayLine(const char* tag, const TimelineEntry& entry)
+{
+    std::printf("       [%s] scene=%s id=%s type=%s entryIn=%.3fs entryOut=%.3fs dur=%.3fs "
+                "layer=%d\n",
+                tag, orNone(entry.scene), orNone(entry.id), entry.type.c_str(),
+                static_cast<double>(entry.start),
+                static_cast<double>(entry.start + entry.duration),
+                static_cast<double>(entry.duration), entry.layer);
+}
+
+void printOverlayLines(const EntryList& list, const std::vector<size_t>& overlays)
+{
+    for (size_t position : overlays) printOverlayLine("OVR", *list[position]);
+}
+
+} // namespace
+
+std::string playSignature(const EntryList& list, int base, size_t overlayCount)
+{
+    std::string signature = "play|";
+    if (base != kNoInstance) {
+        const TimelineEntry& entry = *list[static_cast<size_t>(base)];
+        signature += entry.scene + "|" + entry.id + "|" + entry.type;
+    } else {
+        signature += "(none)";
+    }
+    return signature + "|ovr=" + std::to_string(overlayCount);
+}
+
+std::string transitionSignature(const std::string& sceneA, const std::string& sceneB,
+                                const TimelineEntry* baseA, const TimelineEntry* baseB)
+{
+    return "transition|" + sceneA + "|" + sceneB + "|" + (baseA ? baseA->id : "(none)") + "|" +
+           (baseB ? baseB->id : "(none)");
+}
+
+void logPlayState(std::string& lastLogSignature, const EntryList& list, float t, int base,
+                  const std::vector<size_t>& overlays)
+{
+    std::string signature = playSignature(list, base, overlays.size());
+    if (signature == lastLogSignature) return;
+    lastLogSignature = std::move(signature);
+    const int count = static_cast<int>(overlays.size());
+    if (base == kNoInstance) {
+        std::printf("[PLAY] t=%.3fs scene=(none) base=(none) overlays=%d\n",
+                    static_cast<double>(t), count);
+        return;
+    }
+    const TimelineEntry& entry = *list[static_cast<size_t>(base)];
+    std::printf("[PLAY] t=%.3fs scene=%s sceneIn=%.3fs sceneOut=%.3fs base=%s type=%s "
+                "entryIn=%.3fs entryOut=%.3fs overlays=%d\n",
+                static_cast<double>(t), orNone(entry.scene),
+                static_cast<double>(sceneStartTime(list, entry.scene)),
+                static_cast<double>(sceneEndTime(list, entry.scene)), orNone(entry.id),
+                entry.type.c_str(), static_cast<double>(entry.start),
+                static_cast<double>(entry.start + entry.duration), count);
+    printOverlayLines(list, overlays);
+}
+
+void logTransitionState(std::string& lastLogSignature, const EntryList& list, float t,
+                        const std::string& sceneA, const std::string& sceneB, int baseA,
+                        int baseB, float progress)
+{
+    const TimelineEntry* entryA = baseA != kNoInstance ? list[static_cast<size_t>(baseA)] : nullptr;
+    const TimelineEntry* entryB = baseB != kNoInstance ? list[static_cast<size_t>(baseB)] : nullptr;
+    std::string signature = transitionSignature(sceneA, sceneB, entryA, entryB);
+    if (signature == lastLogSignature) return;
+    lastLogSignature = std::move(signature);
+    std::printf("[PLAY] t=%.3fs transition %.3f scene=%s sceneIn=%.3fs sceneOut=%.3fs -> "
+                "scene=%s sceneIn=%.3fs sceneOut=%.3fs\n",
+                static_cast<double>(t), static_cast<double>(progress), orNone(sceneA),
+                static_cast<double>(sceneStartTime(list, sceneA)),
+                static_cast<double>(sceneEndTime(list, sceneA)), orNone(sceneB),
+                static_cast<double>(sceneStartTime(list, sceneB)),
+                static_cast<double>(sceneEndTime(list, sceneB)));
+    if (entryA) printOverlayLine("OUT", *entryA);
+    else std::printf("       [%s] (none)\n", "OUT");
+    if (entryB) printOverlayLine("IN", *entryB);
+    else std::printf("       [%s] (none)\n", "IN");
+}
+
+void logFinalFrame(const EntryList& list, float t)
+{
+    const int base = selectBaseInstance(list, t);
+    const std::vector<size_t> overlays = activeOverlays(list, t);
+    const int count = static_cast<int>(overlays.size());
+    if (base == kNoInstance) {
+        std::printf("[TIMELINE] Final frame t=%.3fs scene=(none) base=(none) overlays=%d\n",
+                    static_cast<double>(t), count);
+        return;
+    }
+    const TimelineEntry& entry = *list[static_cast<size_t>(base)];
+    std::printf("[TIMELINE] Final frame t=%.3fs scene=%s sceneIn=%.3fs sceneOut=%.3fs base=%s "
+                "type=%s entryIn=%.3fs entryOut=%.3fs overlays=%d\n",
+                static_cast<double>(t), orNone(entry.scene),
+                static_cast<double>(sceneStartTime(list, entry.scene)),
+                static_cast<double>(sceneEndTime(list, entry.scene)), orNone(entry.id),
+                entry.type.c_str(), static_cast<double>(entry.start),
+                static_cast<double>(entry.start + entry.duration), count);
+    printOverlayLines(list, overlays);
+}

@@ -1,0 +1,111 @@
+#include "timeline/timelineLoad.h"
+
+#include "effects/effectDraw.h"
+#include "effects/effectFactory.h"
+#include "effects/instanceRender.h"
+#include "gl/renderTarget.h"
+#include "timeline/timelineRules.h"
+
+#include <cstdio>
+
+namespace {
+
+const char* orNone(const std::string& text)
+{
+    return text.empty() ? "(none)" : text.c_str();
+}
+
+// Software GL compiles a shader for real on its first draw, for the state it is drawn in.
+// One 1x1 draw per program here, blended as it will be, keeps that cost out of the show;
+// nothing of it stays on screen because every frame starts with a clear.
+void warmUpInstance(EffectInstance& instance, bool blended)
+{
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const bool flip = instance.bufferFlip;
+    if (instance.hasBuffer) {
+        runBufferPass(instance, 1, 1, nullptr);
+        // The real first pass must still start from A; the 1x1 pair is remade at full size.
+        instance.bufferFlip = flip;
+    }
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, 1, 1);
+    if (blended) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, instance.blendMode == "additive" ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    drawEffect(instance, 1, 1, nullptr);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+}
+
+// The per-entry steps both builders share, after the builder's own load line.
+void buildEntry(InstanceList& list, const TimelineEntry& entry, bool warmBlended)
+{
+    EffectInstance instance = createEffect(entry);
+    if (instance.program == 0) {
+        std::printf("  [SKIP] %s (shader failed)\n", entry.type.c_str());
+        releaseEffect(instance);
+        return;
+    }
+    std::printf("  [OK] %s%s\n", entry.type.c_str(), instance.hasBuffer ? " (+BufferA)" : "");
+    warmUpInstance(instance, warmBlended);
+    list.push_back(TimelineInstance{std::move(instance), entry});
+}
+
+} // namespace
+
+void releaseTimelineInstances(InstanceList& list)
+{
+    for (TimelineInstance& element : list) releaseEffect(element.instance);
+    list.clear();
+}
+
+void loadTimelineInstances(InstanceList& list, const RuntimeConfig& config)
+{
+    releaseTimelineInstances(list);
+    std::printf("[TIMELINE] Loading %d entries\n", static_cast<int>(config.entries.size()));
+    for (const TimelineEntry& entry : config.entries) {
+        if (isCpuOnlyType(entry.type)) {
+            std::printf("  [SKIP] %s (CPU-only, not supported)\n", entry.type.c_str());
+            continue;
+        }
+        std::printf("  [LOAD] t=%.3fs dur=%.3fs scene=%s type=%s\n",
+                    static_cast<double>(entry.start), static_cast<double>(entry.duration),
+                    orNone(entry.scene), entry.type.c_str());
+        buildEntry(list, entry, entry.overlay);
+    }
+}
+
+void loadSceneInstances(InstanceList& list, float& sceneClockSeconds, const RuntimeConfig& config,
+                        int index)
+{
+    releaseTimelineInstances(list);
+    sceneClockSeconds = 0.0f;
+    if (index < 0 || static_cast<size_t>(index) >= config.scenes.size()) return;
+    const SceneDef& scene = config.scenes[static_cast<size_t>(index)];
+    std::printf("[SCENE %d/%d] \"%s\" (%d entries, duration=%.1fs)\n", index + 1,
+                static_cast<int>(config.scenes.size()), scene.id.c_str(),
+                static_cast<int>(scene.entries.size()),
+                static_cast<double>(sceneDuration(config, index)));
+    for (size_t i = 0; i < scene.entries.size(); ++i) {
+        const TimelineEntry& entry = scene.entries[i];
+        if (isCpuOnlyType(entry.type)) {
+            std::printf("  [SKIP] %s (CPU-only, not supported)\n", entry.type.c_str());
+            continue;
+        }
+        std::printf("  [LOAD] %s vert=%s frag=%s\n", entry.type.c_str(), orNone(entry.vertexPath),
+                    orNone(entry.fragmentPath));
+        // Only the first element of a legacy scene may be drawn unblended.
+        buildEntry(list, entry, i != 0 || entry.overlay);
+    }
+}
+
+EntryList entryListOf(const InstanceList& list)
+{
+    EntryList entries;
+    entries.reserve(list.size());
+    for (const TimelineInstance& element : list) entries.push_back(&element.entry);
+    return entries;
+}

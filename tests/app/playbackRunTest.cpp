@@ -1,0 +1,376 @@
+// Whole headless runs: the loop's clock, seeks, end and loop handling, what each frame shows
+// and how it is blended, checked on the log and on captured pixels.
+
+#include "app/showRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+// Silent 8-bit mono PCM, so the built-in music backend has something of a known length.
+std::string silentWav(int seconds)
+{
+    const uint32_t rate = 8000;
+    const uint32_t bytes = rate * static_cast<uint32_t>(seconds);
+    auto u32 = [](uint32_t v) {
+        return std::string{static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff),
+                           static_cast<char>((v >> 16) & 0xff), static_cast<char>(v >> 24)};
+    };
+    auto u16 = [](uint16_t v) {
+        return std::string{static_cast<char>(v & 0xff), static_cast<char>(v >> 8)};
+    };
+    return "RIFF" + u32(36 + bytes) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(rate) +
+           u32(rate) + u16(1) + u16(8) + "data" + u32(bytes) + std::string(bytes, '\x80');
+}
+
+const std::string kGrey = "0.5, 0.5, 0.5, 1";
+
+TEST(NativeLoopEnd, StopsWithTheFinalFrameWhenLoopIsOff)
+{
+    TempDir dir;
+    writeTestShaders(dir);
+    // Six Ups in the first frame: one seek, clamped just before the end of 2 s to 62 s.
+    const ProgramResult run = playHeadless(
+        dir, nativeConfig({solidEntry("only", "s", 2, 60, kGrey)}, false),
+        {"--keys", "1:up,1:up,1:up,1:up,1:up,1:up", "--frames", "50"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "[TIMELINE] Visual range 2.000s -> 62.000s (duration=60.000s)\n"));
+    EXPECT_TRUE(contains(run.output,
+                         "[SEEK] t=61.999s scene=s\n"
+                         "[PLAY] t=61.999s scene=s sceneIn=2.000s sceneOut=62.000s base=only "
+                         "type=solid entryIn=2.000s entryOut=62.000s overlays=0\n"
+                         "[TIMELINE] End reached at 62.000s; exiting because loop=false.\n"
+                         "[TIMELINE] Final frame t=61.999s scene=s sceneIn=2.000s "
+                         "sceneOut=62.000s base=only type=solid entryIn=2.000s "
+                         "entryOut=62.000s overlays=0\n"
+                         "[EXIT] native timeline end\n"))
+        << run.output;
+    // No audio: a seek says nothing about music.
+    EXPECT_FALSE(contains(run.output, "Audio seek failed"));
+    EXPECT_TRUE(contains(run.output, "[DONE]\n"));
+}
+
+TEST(NativeLoopEnd, WrapsRebuildsAndResyncsMusicWhenLoopIsOn)
+{
+    TempDir dir;
+    writeTestShaders(dir);
+    dir.write("music.wav", silentWav(70));
+    const std::string config =
+        nativeConfig({solidEntry("only", "s", 2, 60, kGrey)}, true,
+                     "\"audio\": {\"path\": \"music.wav\", \"startOffset\": 1.5}");
+    const ProgramResult run = playHeadless(
+        dir, config, {"--fixed-dt", "0.031", "--keys", "1:up,1:up,1:up,1:up,1:up,1:up", "--frames", "4"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "[TIMELINE] BASS audio duration=70.000s; "
+                                     "visual/audio delta=-8.000s\n"))
+        << run.output;
+    EXPECT_TRUE(contains(run.output, "[AUDIO] Playback sync enabled (duration=70.000s, "
+                                     "visual clock=delta time)\n"));
+    EXPECT_TRUE(contains(run.output, "[SEEK] t=61.999s scene=s\n")) << run.output;
+    EXPECT_TRUE(contains(run.output,
+                         "[AUDIO] Loop seek to 2.030s\n"
+                         "[TIMELINE] Loading 1 entries\n"
+                         "  [LOAD] t=2.000s dur=60.000s scene=s type=solid\n"
+                         "  [OK] solid\n"
+                         "[PLAY] t=2.030s scene=s"))
+        << run.output;
+    EXPECT_EQ(linesStarting(run.output, "[TIMELINE] Loading").size(), 2u);
+    EXPECT_TRUE(contains(run.output, "[EXIT] frame limit\n"));
+}
+
+TEST(NativeSeek, FailedMusicRestartIsReportedAndTheShowGoesOn)
+{
+    TempDir dir;
+    writeTestShaders(dir);
+    dir.write("short.wav", silentWav(3));
+    const ProgramResult run = playHeadless(
+        dir, nativeConfig({solidEntry("only", "s", 0, 30, kGrey)}, true,
+                          "\"audio\": {\"path\": \"short.wav\"}"),
+        {"--keys", "2:up", "--frames", "3"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "[SEEK] Audio seek failed; continuing visual-only.\n"
+                                     "[SEEK] t=10.125s scene=s\n"))
+        << run.output;
+}
+
+TEST(NativeSeek, KeysOfOneFrameMakeOneSeek)
+{
+    struct Case {
+        const char* name;
+        const char* keys;
+        const char* seekLine;
+    };
+    // Scenes start at 2, 30 and 60 s; frame n sits at 2 + n/16 s before any seek.
+    const Case cases[] = {
+        {"three downs at 12 s clamp to the start", "1:up,2:down,2:down,2:down",
+         "[SEEK] t=2.000s scene=intro\n"},
+        {"right then up: the step first, then 10 s on", "1:right,1:up",
+         "[SEEK] t=40.000s scene=middle\n"},
+        {"two rights are one step", "1:right,1:right", "[SEEK] t=30.000s scene=middle\n"},
+        {"left a second into a scene goes back one", "1:right,17:left",
+         "[SEEK] t=2.000s scene=intro\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        writeTestShaders(dir);
+        const ProgramResult run = playHeadless(
+            dir,
+            nativeConfig({solidEntry("x", "intro", 2, 28, kGrey), solidEntry("y", "middle", 30, 30, kGrey),
+                          solidEntry("z", "finale", 60, 30, kGrey)}),
+            {"--keys", c.keys, "--frames", "20"});
+        EXPECT_EQ(run.exitCode, 0) << c.name << run.output;
+        const std::vector<std::string> seeks = linesStarting(run.output, "[SEEK]");
+        ASSERT_FALSE(seeks.empty()) << c.name << run.output;
+        EXPECT_EQ(seeks.back() + "\n", c.seekLine) << c.name << run.output;
+        // Every seek makes its frame log again, even with the same base.
+        for (const std::string& seek : seeks)
+            EXPECT_TRUE(contains(run.output, seek + "\n[PLAY] ")) << c.name << run.output;
+    }
+}
+
+TEST(NativeFrames, BaseInGapsOverlayOrderAndBlending)
+{
+    TempDir dir;
+    writeTestShaders(dir);
+    // Base red 0-1 s, green from 1.5 s; a gap between them. Overlays from 0.25 s: layer 1
+    // blue at half alpha, layer 0 red at half alpha, additive unless the mode is spelled
+    // otherwise.
+    struct Case {
+        const char* mode;
+        std::array<int, 4> atHalf;
+    };
+    const Case cases[] = {
+        // grey 0.2 + additive red: (0.7, 0.2, 0.2); then blue over it: (0.35, 0.1, 0.6).
+        {"additive", {89, 26, 153, 255}},
+        // Alpha blend both: (0.6, 0.1, 0.1), then blue over it: (0.3, 0.05, 0.55).
+        {"Additive", {77, 13, 140, 255}},
+    };
+    for (const Case& c : cases) {
+        const std::string mode = std::string("\"blendMode\": \"") + c.mode + "\"";
+        const std::string config = nativeConfig({
+            solidEntry("grey", "", 0, 1, "0.2, 0.2, 0.2, 1"),
+            solidEntry("blue", "", 0.25, 0.25, "0, 0, 1, 0.5", "\"overlay\": true, \"layer\": 1"),
+            solidEntry("red", "", 0.25, 0.25, "1, 0, 0, 0.5", "\"overlay\": true, \"layer\": 0", mode),
+            solidEntry("green", "", 1.5, 1, "0, 1, 0, 1"),
+        });
+        const ProgramResult run =
+            playHeadless(dir, config, {"--capture", dir.path("frames"), "--frames", "30"});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        std::array<int, 4> pixel = capturedPixel(dir, 6, 8, 8);  // t = 0.375
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(pixel[i], c.atHalf[i], 2) << c.mode << " " << i;
+        // t = 1.25: the grey base ended, green has not begun; grey stays on screen.
+        pixel = capturedPixel(dir, 20, 8, 8);
+        EXPECT_NEAR(pixel[0], 51, 2) << c.mode;
+        EXPECT_NEAR(pixel[1], 51, 2) << c.mode;
+        pixel = capturedPixel(dir, 26, 8, 8);  // t = 1.625
+        EXPECT_EQ(pixel[1], 255) << c.mode;
+        EXPECT_EQ(pixel[0], 0) << c.mode;
+    }
+}
+
+TEST(NativeFrames, TransitionProgressWithAndWithoutDuration)
+{
+    struct Case {
+        const char* name;
+        std::string transitions;
+        bool withShader;
+        int blueAt9;
+    };
+    const Case cases[] = {
+        // a runs 0-10 s and b from 8 s: at 9 s halfway through the 2 s overlap.
+        {"overlap", "", true, 128},
+        {"configured 4 s", "\"transitions\": {\"a\": {\"type\": \"wipe\", \"duration\": 4}}", true, 64},
+        // Keyed by the scene being left: a transition for b does not apply.
+        {"keyed by the incoming scene", "\"transitions\": {\"b\": {\"duration\": 4}}", true, 128},
+        {"no shader: a plain frame of the later base", "", false, 0},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        writeTestShaders(dir, c.withShader);
+        const std::string config =
+            nativeConfig({solidEntry("ra", "a", 0, 10, "1, 0, 0, 1"),
+                          solidEntry("gb", "b", 8, 12, "0, 1, 0, 1")},
+                         true, c.transitions);
+        // Frame n is drawn at n/16 s: frame 144 at 9 s.
+        const ProgramResult run = playHeadless(
+            dir, config, {"--capture", dir.path("frames"), "--frames", "144"});
+        ASSERT_EQ(run.exitCode, 0) << c.name << run.output;
+        const std::array<int, 4> pixel = capturedPixel(dir, 144, 8, 8);  // t = 9
+        if (c.withShader) {
+            EXPECT_EQ(pixel[0], 255) << c.name;
+            EXPECT_EQ(pixel[1], 255) << c.name;
+            EXPECT_NEAR(pixel[2], c.blueAt9, 1) << c.name;
+            EXPECT_TRUE(contains(run.output, "[TRANS] renderer ready\n")) << c.name;
+            EXPECT_TRUE(contains(run.output,
+                                 "[PLAY] t=8.000s transition 0.000 scene=a sceneIn=0.000s "
+                                 "sceneOut=10.000s -> scene=b sceneIn=8.000s sceneOut=20.000s\n"
+                                 "       [OUT] scene=a id=ra type=solid"))
+                << c.name << run.output;
+        } else {
+            EXPECT_EQ(pixel, (std::array<int, 4>{0, 255, 0, 255})) << c.name;
+            EXPECT_TRUE(contains(run.output,
+                                 "[TRANS] shader sources not found in LumivistaResources/assets/"
+                                 "shaders/transition or assets/shaders/transition\n"))
+                << c.name;
+            EXPECT_FALSE(contains(run.output, "transition 0.")) << c.name;
+        }
+    }
+}
+
+TEST(NativeFrames, CaptureIsNumberedByIterationAndTopRowFirst)
+{
+    TempDir dir;
+    writeTestShaders(dir);
+    const std::string config = nativeConfig(
+        {"{\"id\": \"s\", \"type\": \"split\", \"start\": 0, \"duration\": 10}"});
+    const ProgramResult run = playHeadless(
+        dir, config, {"--capture", dir.path("frames"), "--capture-every", "3", "--frames", "7"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "[CAPTURE] 2 frames written to " + dir.path("frames")));
+    EXPECT_EQ(capturedPixel(dir, 3, 4, 1), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(capturedPixel(dir, 6, 4, 14), (std::array<int, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(capturedPixel(dir, 1, 4, 1)[0], -1);
+    EXPECT_EQ(capturedPixel(dir, 7, 4, 1)[0], -1);
+}
+
+TEST(NativeFrames, ScenesOnlyUnderTheNativeSchemaPlayBlackUntilQuit)
+{
+    TempDir dir;
+    writeTestShaders(dir);
+    const std::string config =
+        "{\"schemaVersion\": \"native-runtime/v1\", \"scenes\": [{\"id\": \"old\", "
+        "\"entries\": [{\"type\": \"solid\", \"duration\": 1, \"params\": {\"color\": [1,1,1,1]}}]}]}";
+    const ProgramResult run =
+        playHeadless(dir, config, {"--capture", dir.path("frames"), "--frames", "40"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "[TIMELINE] Loading 0 entries\n"));
+    EXPECT_TRUE(contains(run.output, "[TIMELINE] Visual range 0.000s -> 0.000s (duration=0.000s)\n"));
+    EXPECT_TRUE(contains(run.output, "[PLAY] t=0.062s scene=(none) base=(none) overlays=0\n"))
+        << run.output;
+    EXPECT_TRUE(contains(run.output, "[EXIT] frame limit\n"));
+    EXPECT_EQ(capturedPixel(dir, 40, 8, 8), (std::array<int, 4>{0, 0, 0, 255}));
+}
+
+TEST(BadInput, FailingEntriesAreLeftOutAndTheShowGoesOn)
+{
+    TempDir dir;
+    writeTestShaders(dir);
+    const std::string config = nativeConfig(
+        {"{\"type\": \"NeOn_Text\", \"start\": 0, \"duration\": 1}",
+         "{\"id\": \"lost\", \"type\": \"nowhere\", \"start\": 0, \"duration\": 1}",
+         solidEntry("kept", "", 0.5, 0.5, "0, 0, 1, 1")},
+        false);
+    const ProgramResult run = playHeadless(dir, config, {"--capture", dir.path("frames")});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "  [SKIP] NeOn_Text (CPU-only, not supported)\n"));
+    EXPECT_TRUE(contains(run.output, "  [SKIP] nowhere (shader failed)\n"));
+    // Before the only built base starts, it is shown already; the range still spans the
+    // failed entries.
+    EXPECT_EQ(capturedPixel(dir, 2, 8, 8), (std::array<int, 4>{0, 0, 255, 255}));
+    EXPECT_TRUE(contains(run.output, "[TIMELINE] Visual range 0.000s -> 1.000s"));
+    EXPECT_TRUE(contains(run.output, "[EXIT] native timeline end\n"));
+
+    // Nothing builds at all: black frames until the end.
+    const ProgramResult empty = playHeadless(
+        dir, nativeConfig({"{\"type\": \"nowhere\", \"start\": 0, \"duration\": 0.5}"}, false),
+        {"--capture", dir.path("frames")});
+    EXPECT_EQ(empty.exitCode, 0) << empty.output;
+    EXPECT_EQ(linesStarting(empty.output, "[CAPTURE] 7 frames").size(), 1u) << empty.output;
+    EXPECT_EQ(capturedPixel(dir, 7, 8, 8), (std::array<int, 4>{0, 0, 0, 255}));
+    EXPECT_TRUE(contains(empty.output, "[EXIT] native timeline end\n"));
+}
+
+TEST(LegacyLoop, ScenesInTurnAndAZeroLengthSceneNeverEnds)
+{
+    struct Case {
+        const char* name;
+        const char* secondDuration;
+        bool loop;
+        const char* exitLine;
+        size_t sceneLines;
+    };
+    const Case cases[] = {
+        {"a 0 s scene plays until the viewer quits", "0", true, "[EXIT] frame limit\n", 2},
+        {"loop on wraps to the first scene", "0.5", true, "[EXIT] frame limit\n", 6},
+        {"loop off ends after the last scene", "0.5", false, "[EXIT] legacy timeline end\n", 2},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        writeTestShaders(dir);
+        const std::string config =
+            std::string("{\"globals\": {\"loop\": ") + (c.loop ? "true" : "false") +
+            "}, \"scenes\": [{\"id\": \"one\", \"entries\": [{\"type\": \"solid\", "
+            "\"duration\": 0.5, \"params\": {\"color\": [1,0,0,1]}}]}, {\"id\": \"two\", "
+            "\"entries\": [{\"type\": \"solid\", \"duration\": " + c.secondDuration +
+            ", \"params\": {\"color\": [0,1,0,1]}}]}]}";
+        const ProgramResult run = playHeadless(
+            dir, config, {"--keys", "3:right,3:up", "--capture", dir.path("frames"), "--frames", "40"});
+        EXPECT_EQ(run.exitCode, 0) << c.name << run.output;
+        EXPECT_EQ(linesStarting(run.output, "[SCENE ").size(), c.sceneLines) << c.name << run.output;
+        EXPECT_TRUE(contains(run.output, "[SCENE 1/2] \"one\" (1 entries, duration=0.5s)\n"
+                                         "  [LOAD] solid vert=" + dir.path("assets/shaders/common/Fullscreen.vert") +
+                                         " frag=" + dir.path("assets/shaders/solid/Solid.frag") + "\n"))
+            << c.name << run.output;
+        EXPECT_TRUE(contains(run.output, c.exitLine)) << c.name << run.output;
+        // The arrows do nothing here.
+        EXPECT_FALSE(contains(run.output, "[SEEK]")) << c.name;
+        // Frame 4 is 0.25 s into scene one.
+        EXPECT_EQ(capturedPixel(dir, 4, 8, 8), (std::array<int, 4>{255, 0, 0, 255})) << c.name;
+        if (c.loop) {
+            EXPECT_EQ(capturedPixel(dir, 12, 8, 8)[1], 255) << c.name;
+        }
+    }
+}
+
+TEST(Exit, KeysAndCloseButtonGiveTheirReasons)
+{
+    struct Case {
+        const char* keys;
+        const char* reason;
+        int frames;
+    };
+    const Case cases[] = {
+        {"3:esc", "ESC", 2},
+        {"3:close", "WM_CLOSE", 2},
+        {"2:esc,2:close", "ESC", 1},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        writeTestShaders(dir);
+        const ProgramResult run = playHeadless(
+            dir, nativeConfig({solidEntry("x", "", 0, 10, kGrey)}),
+            {"--keys", c.keys, "--capture", dir.path("frames")});
+        EXPECT_EQ(run.exitCode, 0) << c.keys << run.output;
+        EXPECT_TRUE(contains(run.output, std::string("[EXIT] ") + c.reason + "\n[DONE]\n"))
+            << c.keys << run.output;
+        // The quit is seen in the pump, before that iteration draws anything.
+        EXPECT_TRUE(contains(run.output, "[CAPTURE] " + std::to_string(c.frames) + " frames"))
+            << c.keys << run.output;
+    }
+}
+
+TEST(Exit, NoDisplayOrNoWindowEndWithOneLineAndCodeOne)
+{
+    TempDir dir;
+    writeTestShaders(dir);
+    dir.write("config.json", nativeConfig({solidEntry("x", "", 0, 10, kGrey)}));
+    // The test environment's video driver is the off-screen one: no screen for a window.
+    ProgramResult run = runProgram({playerBinary(), "config.json"}, dir.root, playerEnv());
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_TRUE(contains(run.output, "[ERROR] No display to open a window on; run with "
+                                     "--headless to draw off screen.\n"))
+        << run.output;
+    EXPECT_FALSE(contains(run.output, "[WIN] Client size"));
+
+    // The dummy driver makes no GL context at all.
+    run = runProgram({playerBinary(), "config.json", "--headless"}, dir.root,
+                     playerEnv({"SDL_VIDEODRIVER=dummy"}));
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_TRUE(contains(run.output, "[ERROR] Failed to load OpenGL 3.3 functions.\n")) << run.output;
+    EXPECT_FALSE(contains(run.output, "[EXIT]"));
+}
+
+} // namespace
