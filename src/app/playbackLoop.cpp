@@ -107,8 +107,9 @@ void runNativeLoop(PlaybackContext& context)
                 static_cast<double>(range.duration));
     if (context.audioAvailable) {
         const float audioDuration = audio.open ? audio.duration : 0.0f;
-        std::printf("[TIMELINE] BASS audio duration=%.3fs; visual/audio delta=%.3fs\n",
-                    static_cast<double>(audioDuration),
+        // Names the backend that really plays: "BASS" with the library, "built-in" without.
+        std::printf("[TIMELINE] %s audio duration=%.3fs; visual/audio delta=%.3fs\n",
+                    musicBackendName(audio), static_cast<double>(audioDuration),
                     static_cast<double>(range.end - audioDuration));
         if (audio.open && restartMusicAt(audio, range.start))
             std::printf("[AUDIO] Playback sync enabled (duration=%.3fs, visual clock=delta time)\n",

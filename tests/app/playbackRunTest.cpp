@@ -64,7 +64,7 @@ TEST(NativeLoopEnd, WrapsRebuildsAndResyncsMusicWhenLoopIsOn)
     const ProgramResult run = playHeadless(
         dir, config, {"--fixed-dt", "0.031", "--keys", "1:up,1:up,1:up,1:up,1:up,1:up", "--frames", "4"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(contains(run.output, "[TIMELINE] BASS audio duration=70.000s; "
+    EXPECT_TRUE(contains(run.output, "[TIMELINE] built-in audio duration=70.000s; "
                                      "visual/audio delta=-8.000s\n"))
         << run.output;
     EXPECT_TRUE(contains(run.output, "[AUDIO] Playback sync enabled (duration=70.000s, "
