@@ -265,6 +265,11 @@ void setChannelResolutions(GLuint program, const std::array<TextureRef, 4>& chan
             if (location < 0)
                 continue;
         }
-        gl.glUniform2f(location, static_cast<float>(width), static_cast<float>(height));
+        // ShaderToy declares vec3 iChannelResolution[4] (z is the pixel aspect); a two-component
+        // write to it would be rejected by GL and leave every size at zero.
+        if (array != nullptr && array->type == GL_FLOAT_VEC3)
+            gl.glUniform3f(location, static_cast<float>(width), static_cast<float>(height), 1.0f);
+        else
+            gl.glUniform2f(location, static_cast<float>(width), static_cast<float>(height));
     }
 }

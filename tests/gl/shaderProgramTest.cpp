@@ -224,6 +224,22 @@ TEST_F(GlTest, ChannelResolutionsForArraysOfFourAndTwo)
     }
 }
 
+TEST_F(GlTest, ChannelResolutionsReachTheShaderToyVec3Declaration)
+{
+    const std::array<TextureRef, 4> channels = {TextureRef{7, 10, 20, "a"}, TextureRef{},
+                                                TextureRef{}, TextureRef{}};
+    const GLuint program = linkFragment(
+        "uniform vec3 iChannelResolution[4];\n"
+        "void main() { fragColor = vec4(iChannelResolution[0] + iChannelResolution[3], 1.0); }");
+    ASSERT_NE(program, 0u);
+    gl.glUseProgram(program);
+    setChannelResolutions(program, channels, 64, 32, nullptr);
+    EXPECT_EQ(uniformFloats(program, "iChannelResolution[0]", 3), (std::vector<float>{10, 20, 1}));
+    EXPECT_EQ(uniformFloats(program, "iChannelResolution[3]", 3), (std::vector<float>{64, 32, 1}));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    deleteProgram(program);
+}
+
 TEST_F(GlTest, ProgramZeroAndUndeclaredNamesWriteNothing)
 {
     EXPECT_TRUE(uniformTableFor(0).empty());
