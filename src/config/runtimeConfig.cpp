@@ -96,9 +96,9 @@ RuntimeConfig loadRuntimeConfig(const std::string& configPath)
     }
     const JsonValue root = parseJson(text);
 
-    const size_t separator = fullPath.find_last_of("/\\");
-    config.baseDir = separator == std::string::npos ? "" : fullPath.substr(0, separator);
-    if (config.baseDir.empty()) config.baseDir = separator == 0 ? "/" : ".";
+    config.baseDir = parentDirectory(fullPath);
+    // The full path is absolute, so an empty directory part means the file sits in the root.
+    if (config.baseDir.empty()) config.baseDir.assign(1, kPathSeparator);
     std::printf("[CONFIG] baseDir = %s\n", config.baseDir.c_str());
 
     loadShaderPack(config.baseDir);

@@ -47,12 +47,7 @@ void renderToTarget(EffectInstance& instance, RenderTarget& target, int width, i
                     const InputTexture* input)
 {
     const SavedTarget saved = saveTarget();
-    ensureRenderTarget(target, width, height);
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
-    glViewport(0, 0, width, height);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
+    bindClearedTarget(target, width, height);
     if (instance.isBlend) {
         // Blends are drawn by the blend composite's own draw at this size.
     } else {

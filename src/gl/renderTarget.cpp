@@ -51,6 +51,16 @@ void ensureRenderTarget(RenderTarget& target, int width, int height)
     target.height = height;
 }
 
+void bindClearedTarget(RenderTarget& target, int width, int height)
+{
+    ensureRenderTarget(target, width, height);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    glViewport(0, 0, width, height);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+}
+
 void releaseRenderTarget(RenderTarget& target)
 {
     if (target.fbo != 0)

@@ -35,6 +35,9 @@ struct InputTexture {
 void createRenderTarget(GLuint& fbo, GLuint& texture, int width, int height);
 // Remakes the pair when it is missing or was made for another size; otherwise does nothing.
 void ensureRenderTarget(RenderTarget& target, int width, int height);
+// Ensures the target at this size, binds it with a matching viewport and clears it to
+// transparent black, depth test off: ready to draw a picture into.
+void bindClearedTarget(RenderTarget& target, int width, int height);
 // Deletes the framebuffer and texture that exist and resets the record.
 void releaseRenderTarget(RenderTarget& target);
 

@@ -48,12 +48,7 @@ void renderSceneLayers(InstanceList& list, const SceneLayers& layers, float dtSe
 void renderSceneToTarget(RenderTarget& target, InstanceList& list, const SceneLayers& layers,
                          float dtSeconds, int width, int height)
 {
-    ensureRenderTarget(target, width, height);
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
-    glViewport(0, 0, width, height);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
+    bindClearedTarget(target, width, height);
     // The BufferA pass restores whichever framebuffer it found bound: this target.
     renderSceneLayers(list, layers, dtSeconds, width, height);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);

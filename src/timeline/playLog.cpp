@@ -45,27 +45,34 @@ std::string transitionSignature(const std::string& sceneA, const std::string& sc
            (baseB ? baseB->id : "(none)");
 }
 
+// The base entry with its scene span and the overlay lines under it; lead is the line's tag.
+static void printBaseState(const char* lead, const EntryList& list, float t, int base,
+                                const std::vector<size_t>& overlays)
+{
+    const int count = static_cast<int>(overlays.size());
+    if (base == kNoInstance) {
+        std::printf("%s t=%.3fs scene=(none) base=(none) overlays=%d\n", lead,
+                    static_cast<double>(t), count);
+        return;
+    }
+    const TimelineEntry& entry = *list[static_cast<size_t>(base)];
+    std::printf("%s t=%.3fs scene=%s sceneIn=%.3fs sceneOut=%.3fs base=%s type=%s "
+                "entryIn=%.3fs entryOut=%.3fs overlays=%d\n",
+                lead, static_cast<double>(t), orNone(entry.scene),
+                static_cast<double>(sceneStartTime(list, entry.scene)),
+                static_cast<double>(sceneEndTime(list, entry.scene)), orNone(entry.id),
+                entry.type.c_str(), static_cast<double>(entry.start),
+                static_cast<double>(entry.start + entry.duration), count);
+    printOverlayLines(list, overlays);
+}
+
 void logPlayState(std::string& lastLogSignature, const EntryList& list, float t, int base,
                   const std::vector<size_t>& overlays)
 {
     std::string signature = playSignature(list, base, overlays.size());
     if (signature == lastLogSignature) return;
     lastLogSignature = std::move(signature);
-    const int count = static_cast<int>(overlays.size());
-    if (base == kNoInstance) {
-        std::printf("[PLAY] t=%.3fs scene=(none) base=(none) overlays=%d\n",
-                    static_cast<double>(t), count);
-        return;
-    }
-    const TimelineEntry& entry = *list[static_cast<size_t>(base)];
-    std::printf("[PLAY] t=%.3fs scene=%s sceneIn=%.3fs sceneOut=%.3fs base=%s type=%s "
-                "entryIn=%.3fs entryOut=%.3fs overlays=%d\n",
-                static_cast<double>(t), orNone(entry.scene),
-                static_cast<double>(sceneStartTime(list, entry.scene)),
-                static_cast<double>(sceneEndTime(list, entry.scene)), orNone(entry.id),
-                entry.type.c_str(), static_cast<double>(entry.start),
-                static_cast<double>(entry.start + entry.duration), count);
-    printOverlayLines(list, overlays);
+    printBaseState("[PLAY]", list, t, base, overlays);
 }
 
 void logTransitionState(std::string& lastLogSignature, const EntryList& list, float t,
@@ -94,19 +101,5 @@ void logFinalFrame(const EntryList& list, float t)
 {
     const int base = selectBaseInstance(list, t);
     const std::vector<size_t> overlays = activeOverlays(list, t);
-    const int count = static_cast<int>(overlays.size());
-    if (base == kNoInstance) {
-        std::printf("[TIMELINE] Final frame t=%.3fs scene=(none) base=(none) overlays=%d\n",
-                    static_cast<double>(t), count);
-        return;
-    }
-    const TimelineEntry& entry = *list[static_cast<size_t>(base)];
-    std::printf("[TIMELINE] Final frame t=%.3fs scene=%s sceneIn=%.3fs sceneOut=%.3fs base=%s "
-                "type=%s entryIn=%.3fs entryOut=%.3fs overlays=%d\n",
-                static_cast<double>(t), orNone(entry.scene),
-                static_cast<double>(sceneStartTime(list, entry.scene)),
-                static_cast<double>(sceneEndTime(list, entry.scene)), orNone(entry.id),
-                entry.type.c_str(), static_cast<double>(entry.start),
-                static_cast<double>(entry.start + entry.duration), count);
-    printOverlayLines(list, overlays);
+    printBaseState("[TIMELINE] Final frame", list, t, base, overlays);
 }
