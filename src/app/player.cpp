@@ -114,5 +114,8 @@ int playShow(const RuntimeConfig& config, const CommandLine& options)
     notifyWindowDestroyed(state);
     destroyPlayerWindow(window);
     std::printf("[DONE]\n");
-    return capturing || options.captureDir.empty() ? 0 : 1;
+    // Frames that were asked for and lost must not end as a success; the [CAPTURE] line
+    // before the exit says how many.
+    const bool captureLost = !options.captureDir.empty() && (!capturing || capture.failed > 0);
+    return captureLost ? 1 : 0;
 }

@@ -9,11 +9,6 @@
 
 namespace {
 
-const char* orNone(const std::string& text)
-{
-    return text.empty() ? "(none)" : text.c_str();
-}
-
 // Types that draw with built-in shaders or through children, never with their own
 // fragment shader from the asset tree.
 bool drawsWithOwnShaders(const std::string& lowerType)

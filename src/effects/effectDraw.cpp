@@ -157,15 +157,8 @@ void drawPlainShader(EffectInstance& instance, int width, int height, const Inpu
 
     const GLuint program = instance.program;
     bindChannels(program, instance.channels, width, height, input);
-    if (unitZero != 0) {
-        bindUnitZero(unitZero);
-        setUniformInt(program, "iChannel0", 0);
-        setUniformInt(program, "uTex", 0);
-        setUniformInt(program, "uTexture", 0);
-        setUniformInt(program, "uBackground", 0);
-        setUniformInt(program, "uTexA", 0);
-        setUniformInt(program, "uInputTex", 0);
-    }
+    // The picture this effect works on wins unit 0: a composite's input, else its own feedback.
+    bindChannel(program, 0, unitZero);
     drawFullscreenQuad();
 }
 
@@ -258,6 +251,16 @@ ImageFit computeImageFit(std::string_view fit, int imageWidth, int imageHeight, 
     return result;
 }
 
+void setInstanceBlending(const EffectInstance& instance, bool blended)
+{
+    if (!blended) {
+        glDisable(GL_BLEND);
+        return;
+    }
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, instance.blendMode == "additive" ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+}
+
 void drawEffect(EffectInstance& instance, int width, int height, const InputTexture* input)
 {
     // Blends are drawn by their own draw, which the callers call instead.
@@ -270,11 +273,7 @@ void drawEffect(EffectInstance& instance, int width, int height, const InputText
         instance.isDynamicSplit || instance.isKineticText || instance.isLowerThird ||
         instance.isShapeText)
         return;
-    if (instance.isDreamEntity) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA,
-                    instance.blendMode == "additive" ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-    }
+    if (instance.isDreamEntity) setInstanceBlending(instance, true);
     if (drawGlitchDelay(instance, input))
         return;
 

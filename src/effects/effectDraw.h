@@ -14,6 +14,10 @@
 // an instance. Width and height are the target's pixel size; the caller has bound it, set the
 // viewport, advanced the clock and run the BufferA pass. Input (may be null) is a picture a
 // composite hands down. Blending is the caller's, except for the dreamentity kind.
+// Overlay blending for an instance: alpha blending, or additive for blendMode "additive";
+// blended false turns blending off.
+void setInstanceBlending(const EffectInstance& instance, bool blended);
+
 void drawEffect(EffectInstance& instance, int width, int height, const InputTexture* input);
 
 // Writes every usable member of a params object to the uniform of its name or of its

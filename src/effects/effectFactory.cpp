@@ -1,5 +1,6 @@
 #include "effects/effectFactory.h"
 
+#include "gl/renderTarget.h"
 #include "gl/shaderProgram.h"
 #include "gl/textureCache.h"
 #include "shaders/fileAccess.h"
@@ -8,13 +9,9 @@
 
 namespace {
 
-// Names under which a shader can take a picture on unit 0, in lookup order.
-constexpr const char* kInputTextureUniforms[] = {"iChannel0", "uTex", "uTexture",
-                                                 "uBackground", "uTexA", "uInputTex"};
-
 bool declaresInputTexture(GLuint program)
 {
-    for (const char* name : kInputTextureUniforms) {
+    for (const char* name : kUnitZeroNames) {
         if (findUniform(program, name) != nullptr)
             return true;
     }

@@ -72,6 +72,10 @@ void runBufferPass(EffectInstance& instance, int width, int height, const InputT
     gl.glBindFramebuffer(GL_FRAMEBUFFER, instance.bufferFbo[drawIndex]);
     glViewport(0, 0, width, height);
     glClear(GL_COLOR_BUFFER_BIT);
+    // The pass stores the shader's output as the next frame's history; an overlay's blending
+    // would mix it with the clear colour instead.
+    const GLboolean blendWasOn = glIsEnabled(GL_BLEND);
+    glDisable(GL_BLEND);
 
     const GLuint program = instance.bufferProgram;
     gl.glUseProgram(program);
@@ -86,6 +90,7 @@ void runBufferPass(EffectInstance& instance, int width, int height, const InputT
     }
     drawFullscreenQuad();
 
+    if (blendWasOn) glEnable(GL_BLEND);
     restoreTarget(saved);
     instance.bufferFlip = !instance.bufferFlip;
 }

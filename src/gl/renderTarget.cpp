@@ -78,16 +78,11 @@ void bindChannel(GLuint program, int unit, GLuint texture)
     glBindTexture(GL_TEXTURE_2D, texture);
     static constexpr const char* kChannelNames[4] = {"iChannel0", "iChannel1", "iChannel2",
                                                      "iChannel3"};
-    if (unit >= 0 && unit < 4)
-        setUniformInt(program, kChannelNames[unit], unit);
     if (unit == 0) {
-        setUniformInt(program, "uTex", 0);
-        setUniformInt(program, "uTexture", 0);
-        setUniformInt(program, "uBackground", 0);
-        setUniformInt(program, "uTexA", 0);
-        setUniformInt(program, "uInputTex", 0);
-    } else if (unit == 1) {
-        setUniformInt(program, "uTexB", 1);
+        for (const char* name : kUnitZeroNames) setUniformInt(program, name, 0);
+    } else if (unit > 0 && unit < 4) {
+        setUniformInt(program, kChannelNames[unit], unit);
+        if (unit == 1) setUniformInt(program, "uTexB", 1);
     }
 }
 

@@ -41,6 +41,10 @@ void bindClearedTarget(RenderTarget& target, int width, int height);
 // Deletes the framebuffer and texture that exist and resets the record.
 void releaseRenderTarget(RenderTarget& target);
 
+// The names under which a shader takes the picture on unit 0, in lookup order.
+inline constexpr const char* kUnitZeroNames[] = {"iChannel0",   "uTex", "uTexture",
+                                                 "uBackground", "uTexA", "uInputTex"};
+
 // Binds a non-zero texture on the unit and announces it as "iChannel<unit>" plus the unit's
 // aliases (unit 0: uTex, uTexture, uBackground, uTexA, uInputTex; unit 1: uTexB). Texture 0
 // leaves the unit and the uniforms untouched.

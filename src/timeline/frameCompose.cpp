@@ -23,12 +23,7 @@ void drawTimelineInstance(TimelineInstance& element, float dtSeconds, int width,
     EffectInstance& instance = element.instance;
     instance.time += dtSeconds * instance.timeScale;
     instance.frame += 1;
-    if (blended) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, instance.blendMode == "additive" ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-    } else {
-        glDisable(GL_BLEND);
-    }
+    setInstanceBlending(instance, blended);
     // Blend composites have a draw of their own that is not part of the player yet; until
     // then drawEffect leaves them out like any instance it cannot draw.
     if (instance.hasBuffer) runBufferPass(instance, width, height, nullptr);

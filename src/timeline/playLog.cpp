@@ -1,13 +1,10 @@
 #include "timeline/playLog.h"
 
+#include "timeline/timelineRules.h"
+
 #include <cstdio>
 
 namespace {
-
-const char* orNone(const std::string& text)
-{
-    return text.empty() ? "(none)" : text.c_str();
-}
 
 void printOverlayLine(const char* tag, const TimelineEntry& entry)
 {

@@ -10,11 +10,6 @@
 
 namespace {
 
-const char* orNone(const std::string& text)
-{
-    return text.empty() ? "(none)" : text.c_str();
-}
-
 // Software GL compiles a shader for real on its first draw, for the state it is drawn in.
 // One 1x1 draw per program here, blended as it will be, keeps that cost out of the show;
 // nothing of it stays on screen because every frame starts with a clear.
@@ -30,12 +25,7 @@ void warmUpInstance(EffectInstance& instance, bool blended)
     }
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, 1, 1);
-    if (blended) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, instance.blendMode == "additive" ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-    } else {
-        glDisable(GL_BLEND);
-    }
+    setInstanceBlending(instance, blended);
     drawEffect(instance, 1, 1, nullptr);
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
@@ -89,16 +79,15 @@ void loadSceneInstances(InstanceList& list, float& sceneClockSeconds, const Runt
                 static_cast<int>(config.scenes.size()), scene.id.c_str(),
                 static_cast<int>(scene.entries.size()),
                 static_cast<double>(sceneDuration(config, index)));
-    for (size_t i = 0; i < scene.entries.size(); ++i) {
-        const TimelineEntry& entry = scene.entries[i];
+    for (const TimelineEntry& entry : scene.entries) {
         if (isCpuOnlyType(entry.type)) {
             std::printf("  [SKIP] %s (CPU-only, not supported)\n", entry.type.c_str());
             continue;
         }
         std::printf("  [LOAD] %s vert=%s frag=%s\n", entry.type.c_str(), orNone(entry.vertexPath),
                     orNone(entry.fragmentPath));
-        // Only the first element of a legacy scene may be drawn unblended.
-        buildEntry(list, entry, i != 0 || entry.overlay);
+        // Only the first element of the list is drawn unblended, whatever was skipped before it.
+        buildEntry(list, entry, !list.empty() || entry.overlay);
     }
 }
 

@@ -4,6 +4,11 @@
 
 #include <algorithm>
 
+const char* orNone(const std::string& text)
+{
+    return text.empty() ? "(none)" : text.c_str();
+}
+
 bool isCpuOnlyType(const std::string& type)
 {
     const std::string lower = toLowerCopy(type);

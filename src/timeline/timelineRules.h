@@ -5,6 +5,9 @@
 
 #include <string>
 
+// How the log shows a name: an empty one prints as "(none)".
+const char* orNone(const std::string& text);
+
 // Types with no GPU implementation; they are skipped, never built.
 bool isCpuOnlyType(const std::string& type);
 

@@ -236,6 +236,23 @@ TEST(NativeFrames, CaptureIsNumberedByIterationAndTopRowFirst)
     EXPECT_EQ(capturedPixel(dir, 7, 4, 1)[0], -1);
 }
 
+TEST(NativeFrames, AFrameThatCannotBeWrittenFailsTheRun)
+{
+    TempDir dir;
+    writeTestShaders(dir);
+    // A directory where the second frame's file should go: that one write fails.
+    dir.makeDir("frames/frame_000002.png");
+    const std::string config = nativeConfig(
+        {"{\"id\": \"s\", \"type\": \"split\", \"start\": 0, \"duration\": 10}"});
+    const ProgramResult run =
+        playHeadless(dir, config, {"--capture", dir.path("frames"), "--frames", "3"});
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_TRUE(contains(run.output, "[CAPTURE] 2 frames written to " + dir.path("frames") +
+                                         " (1 failed)"))
+        << run.output;
+    EXPECT_TRUE(contains(run.output, "[DONE]\n"));
+}
+
 TEST(NativeFrames, ScenesOnlyUnderTheNativeSchemaPlayBlackUntilQuit)
 {
     TempDir dir;

@@ -220,3 +220,25 @@ TEST_F(GlTest, FirstBufferPassInsideAnotherTargetStillDrawsThere)
     releaseRenderTarget(outer);
     releaseEffect(instance);
 }
+
+TEST_F(GlTest, BufferPassStoresItsOutputWhateverBlendingTheOverlayUses)
+{
+    EffectInstance instance = accumulatingInstance();
+    ASSERT_TRUE(instance.hasBuffer);
+    RenderTarget target;
+    for (int frame = 1; frame <= 3; ++frame) {
+        SCOPED_TRACE(frame);
+        ensureRenderTarget(target, 8, 8);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+        glViewport(0, 0, 8, 8);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        runBufferPass(instance, 8, 8, nullptr);
+        EXPECT_TRUE(glIsEnabled(GL_BLEND)) << "the overlay's own draw still blends";
+        glDisable(GL_BLEND);
+        drawEffect(instance, 8, 8, nullptr);
+        EXPECT_TRUE(pixelNear(readTargetPixel(target, 4, 4), {16 * frame, 0, 0, 16 * frame}));
+    }
+    releaseRenderTarget(target);
+    releaseEffect(instance);
+}
