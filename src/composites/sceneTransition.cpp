@@ -8,11 +8,6 @@
 
 namespace {
 
-std::string transitionDirectory(const std::string& root)
-{
-    return joinPath(joinPath(joinPath(root, "assets"), "shaders"), "transition");
-}
-
 void writeTransitionUniforms(GLuint program, const TransitionUniforms& u, int width, int height)
 {
     setUniformFloat(program, "progress", u.progress);
@@ -47,8 +42,7 @@ void warmTransition(TransitionState& state)
 
 bool setupTransitions(TransitionState& state, const std::string& baseDir)
 {
-    const std::string candidates[] = {transitionDirectory(joinPath(baseDir, kResourcesDirName)),
-                                      transitionDirectory(baseDir)};
+    const std::array<std::string, 2> candidates = shaderDirectories(baseDir, "transition");
     std::string chosen;
     for (const std::string& candidate : candidates) {
         if (fileExists(joinPath(candidate, "Transition.vert")) &&

@@ -66,6 +66,17 @@ bool isAbsolutePath(const std::string& path)
     return fs::path(path).is_absolute();
 }
 
+std::array<std::string, 2> shaderDirectories(const std::string& baseDir, const std::string& name)
+{
+    std::array<std::string, 2> out;
+    const std::string roots[2] = {joinPath(baseDir, kResourcesDirName), baseDir};
+    for (size_t i = 0; i < out.size(); ++i) {
+        const std::string tree = joinPath(joinPath(roots[i], "assets"), "shaders");
+        out[i] = name.empty() ? tree : joinPath(tree, name);
+    }
+    return out;
+}
+
 bool packKeyForPath(const std::string& path, std::string& key)
 {
     const ShaderPack& pack = shaderPack();
@@ -95,6 +106,11 @@ bool fileExists(const std::string& path)
     if (!shaderPack().entries.empty() && packKeyForPath(path, key) &&
         shaderPack().entries.count(key) != 0)
         return true;
+    return fileExistsOnDisk(path);
+}
+
+bool fileExistsOnDisk(const std::string& path)
+{
     std::error_code error;
     const fs::file_status status = fs::status(fs::path(path), error);
     if (error) return false;

@@ -3,6 +3,7 @@
 // overlaid on the two shader roots: a source held only in the pack still "exists" and
 // reads under its ordinary path.
 
+#include <array>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -39,11 +40,18 @@ std::string fullPathOf(const std::string& path);
 // True for a path the platform treats as absolute.
 bool isAbsolutePath(const std::string& path);
 
+// A show's two shader trees, searched in this order: base/LumivistaResources/assets/shaders,
+// then base/assets/shaders; with a name, that subdirectory of each ("" gives the trees).
+std::array<std::string, 2> shaderDirectories(const std::string& baseDir,
+                                             const std::string& name = "");
+
 // Sets key and returns true when path lies under one of the pack roots.
 bool packKeyForPath(const std::string& path, std::string& key);
 // A regular file exists in the pack or on disk (directories do not count).
 bool fileExists(const std::string& path);
 bool directoryExists(const std::string& path);
+// A regular file on disk, whatever the pack holds.
+bool fileExistsOnDisk(const std::string& path);
 // Some pack key lies under this directory.
 bool packHasDirectory(const std::string& directory);
 

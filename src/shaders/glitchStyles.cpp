@@ -32,11 +32,6 @@ const GlitchStyle kGlitchStyles[] = {
     {"retrobn", "GlitchRetroBN"},
 };
 
-std::string glitchDirectory(const std::string& root)
-{
-    return joinPath(joinPath(joinPath(root, "assets"), "shaders"), "glitch");
-}
-
 } // namespace
 
 std::string glitchShaderName(const std::string& style)
@@ -52,8 +47,7 @@ void applyGlitchStyle(TimelineEntry& entry)
 {
     if (toLowerCopy(entry.type) != "glitch" || !jsonIsObject(entry.params)) return;
     const std::string name = glitchShaderName(jsonStringOr(jsonGet(entry.params, "style"), ""));
-    for (const std::string& root : {joinPath(entry.baseDir, kResourcesDirName), entry.baseDir}) {
-        const std::string directory = glitchDirectory(root);
+    for (const std::string& directory : shaderDirectories(entry.baseDir, "glitch")) {
         const std::string frag = joinPath(directory, name + ".frag");
         if (!fileExists(frag)) continue;
         entry.fragmentPath = frag;

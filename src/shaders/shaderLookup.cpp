@@ -19,17 +19,6 @@ bool endsWith(const std::string& text, const std::string& tail)
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The two places shader trees live, the resources directory first.
-std::string resourcesRoot(const std::string& baseDir)
-{
-    return joinPath(baseDir, kResourcesDirName);
-}
-
-std::string shadersUnder(const std::string& root)
-{
-    return joinPath(joinPath(root, "assets"), "shaders");
-}
-
 // First candidate name that exists under dir, as a full path; empty when none does.
 std::string firstExisting(const std::string& dir, const std::vector<std::string>& names)
 {
@@ -68,7 +57,7 @@ std::string findShaderInPack(const std::string& baseDir, const std::vector<std::
         const size_t slash = key.find_last_of('/');
         const std::string fileName = slash == std::string::npos ? key : key.substr(slash + 1);
         for (const std::string& name : normalized) {
-            if (fileName == name) return joinPath(joinPath(shadersUnder(baseDir), ""), key);
+            if (fileName == name) return joinPath(joinPath(shaderDirectories(baseDir)[1], ""), key);
         }
     }
     return {};
@@ -101,8 +90,7 @@ std::vector<std::string> builtinShaderNames(const std::string& type, const std::
 std::string findShaderDirectory(const std::string& baseDir, const std::string& type)
 {
     const std::string name = shaderDirectoryName(type);
-    for (const std::string& root : {resourcesRoot(baseDir), baseDir}) {
-        const std::string candidate = joinPath(shadersUnder(root), name);
+    for (const std::string& candidate : shaderDirectories(baseDir, name)) {
         if (packHasDirectory(candidate) || directoryExists(candidate)) return candidate;
     }
     return {};
@@ -127,8 +115,7 @@ std::string searchShaderSubdirectories(const std::string& baseDir, const std::st
         const std::string inPack = findShaderInPack(baseDir, wanted);
         if (!inPack.empty()) return inPack;
     }
-    for (const std::string& root : {joinPath(resourcesRoot(baseDir), "assets/shaders"),
-                                    joinPath(baseDir, "assets/shaders")}) {
+    for (const std::string& root : shaderDirectories(baseDir)) {
         if (!packHasDirectory(root) && !directoryExists(root)) continue;
         for (const DirectoryEntry& entry : listDirectory(root)) {
             if (!entry.isDirectory || entry.name.empty() || entry.name[0] == '.') continue;
@@ -175,9 +162,8 @@ void resolveShaderSources(TimelineEntry& entry)
         entry.bufferAPath = firstExisting(parentDirectory(entry.fragmentPath), {"BufferA.frag"});
 
     if (entry.vertexPath.empty()) {
-        for (const std::string& root : {resourcesRoot(entry.baseDir), entry.baseDir}) {
-            const std::string candidate =
-                joinPath(joinPath(shadersUnder(root), "common"), "Fullscreen.vert");
+        for (const std::string& common : shaderDirectories(entry.baseDir, "common")) {
+            const std::string candidate = joinPath(common, "Fullscreen.vert");
             if (fileExists(candidate)) {
                 entry.vertexPath = candidate;
                 break;

@@ -4,9 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <limits>
-#include <system_error>
 
 namespace {
 
@@ -32,14 +30,7 @@ uint32_t dataSeed(const std::string& key)
     return fnv1a32(key) ^ kPackMixK;
 }
 
-// The candidate must be a file on disk: the pack never vouches for itself.
-bool isFileOnDisk(const std::string& path)
-{
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
-}
-
+// A pack root: absolute, normalised, ending in '/'.
 std::string shaderRoot(const std::string& directory)
 {
     std::string root = normalizePackName(fullPathOf(joinPath(directory, "")));
@@ -144,9 +135,10 @@ void loadShaderPack(const std::string& baseDir)
     if (pack.loaded) return;
     pack.loaded = true;
 
+    for (const std::string& tree : shaderDirectories(baseDir))
+        pack.packRoots.push_back(shaderRoot(tree));
+
     const std::string resources = joinPath(baseDir, kResourcesDirName);
-    pack.packRoots = {shaderRoot(joinPath(joinPath(resources, "assets"), "shaders")),
-                      shaderRoot(joinPath(joinPath(baseDir, "assets"), "shaders"))};
 
     const std::string candidates[] = {
         joinPath(joinPath(resources, "runtime"), "shaders.pak"),
@@ -155,7 +147,8 @@ void loadShaderPack(const std::string& baseDir)
     };
     const std::string* packPath = nullptr;
     for (const std::string& candidate : candidates) {
-        if (isFileOnDisk(candidate)) {
+        // The pack never vouches for itself: only a file on disk counts.
+        if (fileExistsOnDisk(candidate)) {
             packPath = &candidate;
             break;
         }
