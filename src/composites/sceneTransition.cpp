@@ -92,11 +92,7 @@ void drawTransition(TransitionState& state, const TransitionDef& def, float prog
 
 void releaseTransitions(TransitionState& state)
 {
-    if (state.program != 0) {
-        forgetProgramUniforms(state.program);
-        gl.glDeleteProgram(state.program);
-        state.program = 0;
-    }
+    releaseProgram(state.program);
     releaseRenderTarget(state.targetA);
     releaseRenderTarget(state.targetB);
 }

@@ -1,5 +1,6 @@
 #include "effects/effectFactory.h"
 
+#include "effects/instanceRender.h"
 #include "gl/renderTarget.h"
 #include "gl/shaderProgram.h"
 #include "gl/textureCache.h"
@@ -35,14 +36,6 @@ void loadChannels(EffectInstance& instance, const EffectSpec& spec)
     instance.channels[0] = loadTexture(spec.fallbackImage);
     if (instance.channels[0].texture != 0)
         std::printf("  [TEX] using fallback for %s channel0\n", spec.type.c_str());
-}
-
-void deleteProgram(GLuint& program)
-{
-    forgetProgramUniforms(program);
-    if (program != 0)
-        gl.glDeleteProgram(program);
-    program = 0;
 }
 
 }  // namespace
@@ -109,18 +102,13 @@ void releaseEffect(EffectInstance& instance)
     // Chains and pictures-in-picture hold 1 as a created-marker, not a program.
     const bool programIsMarker = instance.isChain || instance.isPip || instance.isPipTexture;
     if (!programIsMarker)
-        deleteProgram(instance.program);
-    deleteProgram(instance.bufferProgram);
+        releaseProgram(instance.program);
+    releaseProgram(instance.bufferProgram);
 
     // Text, shape and composite kinds give back their textures, vertex arrays, fonts, targets
     // and children here.
 
-    for (size_t pair = 0; pair < 2; ++pair) {
-        if (instance.bufferFbo[pair] != 0)
-            gl.glDeleteFramebuffers(1, &instance.bufferFbo[pair]);
-        if (instance.bufferTexture[pair] != 0)
-            glDeleteTextures(1, &instance.bufferTexture[pair]);
-    }
+    releaseBufferPair(instance);
     instance = EffectInstance{};
 }
 

@@ -27,6 +27,17 @@ void restoreTarget(const SavedTarget& saved)
 
 void remakeBufferPair(EffectInstance& instance, int width, int height)
 {
+    releaseBufferPair(instance);
+    for (size_t pair = 0; pair < 2; ++pair)
+        createRenderTarget(instance.bufferFbo[pair], instance.bufferTexture[pair], width, height);
+    instance.bufferWidth = width;
+    instance.bufferHeight = height;
+}
+
+}  // namespace
+
+void releaseBufferPair(EffectInstance& instance)
+{
     for (size_t pair = 0; pair < 2; ++pair) {
         if (instance.bufferFbo[pair] != 0)
             gl.glDeleteFramebuffers(1, &instance.bufferFbo[pair]);
@@ -35,13 +46,7 @@ void remakeBufferPair(EffectInstance& instance, int width, int height)
         instance.bufferFbo[pair] = 0;
         instance.bufferTexture[pair] = 0;
     }
-    for (size_t pair = 0; pair < 2; ++pair)
-        createRenderTarget(instance.bufferFbo[pair], instance.bufferTexture[pair], width, height);
-    instance.bufferWidth = width;
-    instance.bufferHeight = height;
 }
-
-}  // namespace
 
 void renderToTarget(EffectInstance& instance, RenderTarget& target, int width, int height,
                     const InputTexture* input)

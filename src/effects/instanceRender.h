@@ -13,3 +13,6 @@ void renderToTarget(EffectInstance& instance, RenderTarget& target, int width, i
 // pair while reading the other as iChannel1, so it sees its own previous output. A size
 // change remakes both (cleared) and the history starts again. Nothing without a buffer.
 void runBufferPass(EffectInstance& instance, int width, int height, const InputTexture* input);
+
+// Deletes the ping-pong framebuffers and textures that exist and zeroes their names.
+void releaseBufferPair(EffectInstance& instance);

@@ -48,9 +48,5 @@ void blitTextureRect(GLuint texture, int x, int y, int width, int height, float 
 
 void releaseBlitProgram()
 {
-    if (sharedBlitProgram == 0)
-        return;
-    forgetProgramUniforms(sharedBlitProgram);
-    gl.glDeleteProgram(sharedBlitProgram);
-    sharedBlitProgram = 0;
+    releaseProgram(sharedBlitProgram);
 }

@@ -3,7 +3,6 @@
 #include "shaders/fileAccess.h"
 
 #include <climits>
-#include <cstring>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
@@ -20,6 +19,11 @@
 #pragma GCC diagnostic pop
 #endif
 
+void DecodedPixelsFree::operator()(unsigned char* pixels) const
+{
+    stbi_image_free(pixels);
+}
+
 DecodedImage decodeImageBytes(const unsigned char* bytes, size_t byteCount, int32_t maxDimension)
 {
     DecodedImage result;
@@ -35,22 +39,13 @@ DecodedImage decodeImageBytes(const unsigned char* bytes, size_t byteCount, int3
         if (width > maxDimension || height > maxDimension)
             return result;
     }
-    stbi_uc* decoded = stbi_load_from_memory(bytes, static_cast<int>(byteCount), &width, &height,
-                                             &channelsInFile, 4);
-    if (decoded == nullptr)
+    // Rows are flipped in place while decoding (bottom-up for GL), so the picture is held once.
+    stbi_set_flip_vertically_on_load_thread(1);
+    std::unique_ptr<unsigned char[], DecodedPixelsFree> decoded(stbi_load_from_memory(
+        bytes, static_cast<int>(byteCount), &width, &height, &channelsInFile, 4));
+    if (decoded == nullptr || width <= 0 || height <= 0)
         return result;
-    if (width <= 0 || height <= 0) {
-        stbi_image_free(decoded);
-        return result;
-    }
-    const size_t rowBytes = static_cast<size_t>(width) * 4;
-    result.pixels = std::make_unique<unsigned char[]>(rowBytes * static_cast<size_t>(height));
-    // Output row k is source row height - 1 - k: the picture is stored bottom-up for GL.
-    for (int row = 0; row < height; ++row) {
-        const stbi_uc* source = decoded + static_cast<size_t>(height - 1 - row) * rowBytes;
-        std::memcpy(result.pixels.get() + static_cast<size_t>(row) * rowBytes, source, rowBytes);
-    }
-    stbi_image_free(decoded);
+    result.pixels = std::move(decoded);
     result.width = width;
     result.height = height;
     return result;

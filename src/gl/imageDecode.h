@@ -6,9 +6,14 @@
 #include <memory>
 #include <string>
 
+// Gives decoder-allocated pixels back to the decoder.
+struct DecodedPixelsFree {
+    void operator()(unsigned char* pixels) const;
+};
+
 struct DecodedImage {
     // width * height * 4 bytes, RGBA; row 0 is the picture's last row. Null on failure.
-    std::unique_ptr<unsigned char[]> pixels;
+    std::unique_ptr<unsigned char[], DecodedPixelsFree> pixels;
     int32_t width = 0;
     int32_t height = 0;
 };

@@ -127,6 +127,14 @@ void forgetProgramUniforms(GLuint program)
         programTables().erase(program);
 }
 
+void releaseProgram(GLuint& program)
+{
+    if (program == 0) return;
+    forgetProgramUniforms(program);
+    gl.glDeleteProgram(program);
+    program = 0;
+}
+
 size_t cachedProgramCount() { return programTables().size(); }
 
 bool isIntegerLikeUniform(GLenum type)

@@ -44,6 +44,8 @@ const UniformInfo* findUniform(GLuint program, std::string_view name);
 // Must be called before a program is deleted, so a later program given the same name by GL
 // does not inherit the table.
 void forgetProgramUniforms(GLuint program);
+// Forgets the program's table, deletes a non-zero program and sets the name to 0.
+void releaseProgram(GLuint& program);
 // Number of programs with a cached table.
 size_t cachedProgramCount();
 
