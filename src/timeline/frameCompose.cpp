@@ -69,7 +69,7 @@ void composeNativeFrame(InstanceList& list, const NativeFrameContext& context, f
     TransitionState& state = *context.transitions;
     renderSceneToTarget(state.targetA, list, plan.layersA, dtSeconds, width, height);
     renderSceneToTarget(state.targetB, list, plan.layersB, dtSeconds, width, height);
-    drawTransition(state, plan.transitionDef, plan.progress, width, height);
+    drawTransition(state, *plan.transitionDef, plan.progress, width, height);
 }
 
 void composeLegacyFrame(InstanceList& list, float sceneClockSeconds, float dtSeconds, int width,

@@ -186,10 +186,10 @@ NativeFramePlan planNativeFrame(const EntryList& list, const RuntimeConfig& conf
             endA = std::max(endA, list[position]->start + list[position]->duration);
 
     const auto found = config.transitions.find(plan.sceneA.name);
-    if (found != config.transitions.end()) plan.transitionDef = found->second;
-    else plan.transitionDef = TransitionDef{"fade", 0.0f, JsonValue{}};
+    static const TransitionDef kDefaultTransition;
+    plan.transitionDef = found != config.transitions.end() ? &found->second : &kDefaultTransition;
 
-    float span = plan.transitionDef.duration > 0.0f ? plan.transitionDef.duration
+    float span = plan.transitionDef->duration > 0.0f ? plan.transitionDef->duration
                                                      : std::max(endA - plan.sceneB.start, 0.0001f);
     span = std::max(span, 0.0001f);
     plan.progress = std::clamp((t - plan.sceneB.start) / span, 0.0f, 1.0f);

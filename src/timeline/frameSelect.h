@@ -61,7 +61,9 @@ struct NativeFramePlan {
     ActiveScene sceneB;
     SceneLayers layersA;
     SceneLayers layersB;
-    TransitionDef transitionDef;
+    // The configured transition of the scene being left, else the default fade; points into
+    // the configuration (or a process-wide default), so a transition frame copies nothing.
+    const TransitionDef* transitionDef = nullptr;
     // Clamped to [0, 1].
     float progress = 0.0f;
 };

@@ -118,7 +118,7 @@ TEST(PlanNativeFrame, TransitionProgressFromTheOverlapOrTheConfiguredDuration)
     EXPECT_EQ(plan.sceneA.name, "a");
     EXPECT_EQ(plan.sceneB.name, "b");
     EXPECT_FLOAT_EQ(plan.progress, 0.5f);
-    EXPECT_EQ(plan.transitionDef.type, "fade");
+    EXPECT_EQ(plan.transitionDef->type, "fade");
     EXPECT_EQ(idAt(list, plan.layersA.base), "a1");
     EXPECT_EQ(idAt(list, plan.layersB.base), "b1");
     EXPECT_EQ(idsAt(list, plan.layersA.overlays), std::vector<std::string>{"ao"});
@@ -128,7 +128,7 @@ TEST(PlanNativeFrame, TransitionProgressFromTheOverlapOrTheConfiguredDuration)
     config.transitions["a"] = TransitionDef{"Dissolve", 4.0f, JsonValue{}};
     plan = planNativeFrame(list, config, true, 9.0f);
     EXPECT_FLOAT_EQ(plan.progress, 0.25f);
-    EXPECT_EQ(plan.transitionDef.type, "Dissolve");
+    EXPECT_EQ(plan.transitionDef->type, "Dissolve");
     // The transition is keyed by the scene being left, not the one coming in.
     config.transitions.clear();
     config.transitions["b"] = TransitionDef{"wipe", 1.0f, JsonValue{}};
