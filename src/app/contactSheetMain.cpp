@@ -2,6 +2,7 @@
 
 #include "app/contactSheet.h"
 #include "app/frameWriter.h"
+#include "config/logOutput.h"
 #include "config/runtimeConfig.h"
 
 #include <cstdio>
@@ -12,10 +13,10 @@
 int main(int argc, char** argv)
 {
     if (argc != 6) {
-        std::printf("Usage: lumivista-sheet CONFIG CAPTURE_DIR FIXED_DT CAPTURE_EVERY OUT.png\n"
-                    "Picks the captured frame nearest the middle of every scene of a run made\n"
-                    "with --fixed-dt FIXED_DT --capture CAPTURE_DIR --capture-every\n"
-                    "CAPTURE_EVERY and lays them out in OUT.png.\n");
+        logPrintf("Usage: lumivista-sheet CONFIG CAPTURE_DIR FIXED_DT CAPTURE_EVERY OUT.png\n"
+                  "Picks the captured frame nearest the middle of every scene of a run made\n"
+                  "with --fixed-dt FIXED_DT --capture CAPTURE_DIR --capture-every\n"
+                  "CAPTURE_EVERY and lays them out in OUT.png.\n");
         return 1;
     }
     const RuntimeConfig config = loadRuntimeConfig(argv[1]);
@@ -23,19 +24,19 @@ int main(int argc, char** argv)
     const long long every = std::strtoll(argv[4], nullptr, 10);
     const std::vector<SceneFrame> frames = sceneCaptureFrames(config, fixedDt, every);
     if (frames.empty()) {
-        std::printf("[ERROR] No scenes to show, or a bad time step or capture interval.\n");
+        logPrintf("[ERROR] No scenes to show, or a bad time step or capture interval.\n");
         return 1;
     }
     std::vector<std::string> paths;
     for (const SceneFrame& frame : frames) {
         paths.push_back(captureFileName(argv[2], frame.frame));
-        std::printf("[SHEET] scene=%s t=%.3fs %s\n", frame.scene.c_str(),
-                    static_cast<double>(frame.time), paths.back().c_str());
+        logPrintf("[SHEET] scene=%s t=%.3fs %s\n", frame.scene.c_str(),
+                  static_cast<double>(frame.time), paths.back().c_str());
     }
     if (!writeContactSheet(argv[5], paths, 320, 3)) {
-        std::printf("[ERROR] Cannot write %s\n", argv[5]);
+        logPrintf("[ERROR] Cannot write %s\n", argv[5]);
         return 1;
     }
-    std::printf("[SHEET] wrote %s\n", argv[5]);
+    logPrintf("[SHEET] wrote %s\n", argv[5]);
     return 0;
 }

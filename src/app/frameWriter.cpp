@@ -1,5 +1,7 @@
 #include "app/frameWriter.h"
 
+#include "config/logOutput.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -103,7 +105,7 @@ void writerLoop(FrameWriter* writer)
         writer->roomFree.notify_one();
         const std::string path = captureFileName(writer->directory, frame.number);
         const bool ok = writePngTopRowFirst(path, frame.width, frame.height, frame.rgb.data());
-        if (!ok) std::printf("[CAPTURE] Cannot write %s\n", path.c_str());
+        if (!ok) logPrintf("[CAPTURE] Cannot write %s\n", path.c_str());
         std::lock_guard<std::mutex> lock(writer->mutex);
         (ok ? writer->written : writer->failed) += 1;
     }
@@ -116,7 +118,7 @@ bool startFrameWriter(FrameWriter& writer, const std::string& directory, int wor
     std::error_code error;
     std::filesystem::create_directories(directory, error);
     if (!std::filesystem::is_directory(directory, error)) {
-        std::printf("[CAPTURE] Cannot create %s\n", directory.c_str());
+        logPrintf("[CAPTURE] Cannot create %s\n", directory.c_str());
         return false;
     }
     writer.directory = directory;
@@ -127,8 +129,8 @@ bool startFrameWriter(FrameWriter& writer, const std::string& directory, int wor
     }
     writer.maxQueued = static_cast<size_t>(workerCount) * 2;
     for (int i = 0; i < workerCount; ++i) writer.workers.emplace_back(writerLoop, &writer);
-    std::printf("[CAPTURE] Writing frames to %s (%d encoder threads)\n", directory.c_str(),
-                workerCount);
+    logPrintf("[CAPTURE] Writing frames to %s (%d encoder threads)\n", directory.c_str(),
+              workerCount);
     return true;
 }
 
@@ -152,7 +154,7 @@ void finishFrameWriter(FrameWriter& writer)
     writer.workReady.notify_all();
     for (std::thread& worker : writer.workers) worker.join();
     writer.workers.clear();
-    std::printf("[CAPTURE] %lld frames written to %s (%lld failed)\n",
-                static_cast<long long>(writer.written), writer.directory.c_str(),
-                static_cast<long long>(writer.failed));
+    logPrintf("[CAPTURE] %lld frames written to %s (%lld failed)\n",
+              static_cast<long long>(writer.written), writer.directory.c_str(),
+              static_cast<long long>(writer.failed));
 }

@@ -2,6 +2,7 @@
 #include "app/player.h"
 #include "app/shaderCheck.h"
 #include "app/showCheck.h"
+#include "config/logOutput.h"
 #include "config/runtimeConfig.h"
 #include "shaders/fileAccess.h"
 
@@ -17,33 +18,33 @@ int runPlayer(int argc, char** argv)
 
     const CommandLine options = parseCommandLine(argc, argv);
     if (!options.error.empty()) {
-        std::printf("[ERROR] %s\n", options.error.c_str());
+        logPrintf("[ERROR] %s\n", options.error.c_str());
         // A usage error, told apart from a show that cannot play (1).
         return 2;
     }
     if (options.help) {
-        std::fputs(usageText().c_str(), stdout);
+        logText(usageText());
         return 0;
     }
     if (options.version) {
-        std::printf("lumivista %s\n", LV_VERSION);
+        logPrintf("lumivista %s\n", LV_VERSION);
         return 0;
     }
 
     // SDL asks for a pixel-sized drawable when the window is made; nothing is set
     // process-wide before that.
-    std::printf("[WIN] DPI awareness: %s\n", "SDL high-DPI drawable");
+    logPrintf("[WIN] DPI awareness: %s\n", "SDL high-DPI drawable");
 
     if (!fileExists(options.configPath)) {
-        std::printf("[ERROR] Config not found: %s\n", options.configPath.c_str());
+        logPrintf("[ERROR] Config not found: %s\n", options.configPath.c_str());
         return 1;
     }
-    std::printf("=== Vellant Lumivista - Native Player ===\n");
-    std::printf("[LOAD] %s\n", options.configPath.c_str());
+    logPrintf("=== Vellant Lumivista - Native Player ===\n");
+    logPrintf("[LOAD] %s\n", options.configPath.c_str());
 
     const RuntimeConfig config = loadRuntimeConfig(options.configPath);
     if (config.scenes.empty() && config.entries.empty()) {
-        std::printf("[ERROR] No scenes or timeline entries found.\n");
+        logPrintf("[ERROR] No scenes or timeline entries found.\n");
         return 1;
     }
     if (options.check)
@@ -60,7 +61,7 @@ int main(int argc, char** argv)
     } catch (const std::bad_alloc&) {
         // Under a memory limit an allocation fails outright; one line and a failure exit
         // instead of an abort.
-        std::printf("[ERROR] Out of memory: the show does not fit; stopping.\n");
+        logPrintf("[ERROR] Out of memory: the show does not fit; stopping.\n");
         return 1;
     }
 }

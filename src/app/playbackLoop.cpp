@@ -3,6 +3,7 @@
 #include "app/playbackClock.h"
 #include "app/stopSignals.h"
 #include "composites/sceneTransition.h"
+#include "config/logOutput.h"
 #include "gl/glFunctions.h"
 #include "gl/musicTexture.h"
 #include "gl/shaderToyUniforms.h"
@@ -140,19 +141,19 @@ void runNativeLoop(PlaybackContext& context)
     const bool transitionsReady = prepareShowTransitions(transitions, config);
 
     const VisualRange range = computeVisualRange(config.entries);
-    std::printf("[TIMELINE] Visual range %.3fs -> %.3fs (duration=%.3fs)\n",
-                logSeconds(range.start), logSeconds(range.end), logSeconds(range.duration));
+    logPrintf("[TIMELINE] Visual range %.3fs -> %.3fs (duration=%.3fs)\n",
+              logSeconds(range.start), logSeconds(range.end), logSeconds(range.duration));
     if (context.audioAvailable) {
         const float audioDuration = audio.open ? audio.duration : 0.0f;
         // Names the backend that really plays: "BASS" with the library, "built-in" without.
-        std::printf("[TIMELINE] %s audio duration=%.3fs; visual/audio delta=%.3fs\n",
-                    musicBackendName(audio), static_cast<double>(audioDuration),
-                    logSeconds(range.end - audioDuration));
+        logPrintf("[TIMELINE] %s audio duration=%.3fs; visual/audio delta=%.3fs\n",
+                  musicBackendName(audio), static_cast<double>(audioDuration),
+                  logSeconds(range.end - audioDuration));
         if (audio.open && restartMusicAt(audio, range.start))
-            std::printf("[AUDIO] Playback sync enabled (duration=%.3fs, visual clock=delta time)\n",
-                        static_cast<double>(audioDuration));
+            logPrintf("[AUDIO] Playback sync enabled (duration=%.3fs, visual clock=delta time)\n",
+                      static_cast<double>(audioDuration));
     }
-    std::printf("[CONTROLS] Right/Left: next/previous scene | Up/Down: +/-10s | ESC: exit\n");
+    logPrintf("[CONTROLS] Right/Left: next/previous scene | Up/Down: +/-10s | ESC: exit\n");
 
     std::string lastLogSignature;
     double t = range.start;
@@ -169,17 +170,17 @@ void runNativeLoop(PlaybackContext& context)
             // Time spent seeking is not frame time.
             resetFrameCounter(context);
             if (context.audioAvailable && !(audio.open && restartMusicAt(audio, t)))
-                std::printf("[SEEK] Audio seek failed; continuing visual-only.\n");
-            std::printf("[SEEK] t=%.3fs scene=%s\n", logSeconds(t),
-                        seekSceneName(outcome, entries).c_str());
+                logPrintf("[SEEK] Audio seek failed; continuing visual-only.\n");
+            logPrintf("[SEEK] t=%.3fs scene=%s\n", logSeconds(t),
+                      seekSceneName(outcome, entries).c_str());
         } else {
             t = tNext;
         }
 
         if (range.duration > 0.0 && t >= range.end) {
             if (!config.loop) {
-                std::printf("[TIMELINE] End reached at %.3fs; exiting because loop=false.\n",
-                            logSeconds(range.end));
+                logPrintf("[TIMELINE] End reached at %.3fs; exiting because loop=false.\n",
+                          logSeconds(range.end));
                 logFinalFrame(entryListOf(instances), lastVisibleTime(range));
                 setExitReason(state, "native timeline end");
                 state.running = false;
@@ -187,7 +188,7 @@ void runNativeLoop(PlaybackContext& context)
             }
             t = wrapIntoVisualRange(t, range);
             if (context.audioAvailable && audio.open && restartMusicAt(audio, t))
-                std::printf("[AUDIO] Loop seek to %.3fs\n", logSeconds(t));
+                logPrintf("[AUDIO] Loop seek to %.3fs\n", logSeconds(t));
             if (!loadTimelineInstances(instances, config)) {
                 stopForMemory(state);
                 break;

@@ -6,6 +6,7 @@
 #include "app/rangeRender.h"
 #include "app/stopSignals.h"
 #include "audio/musicPlayer.h"
+#include "config/logOutput.h"
 #include "gl/blit.h"
 #include "gl/fullscreenQuad.h"
 #include "gl/glFunctions.h"
@@ -46,8 +47,8 @@ int playShow(const RuntimeConfig& config, const CommandLine& options)
     // An export never opens a window.
     const bool headless = options.headless || !options.exportPath.empty();
     if (!headless && !platformHasDisplay()) {
-        std::printf("[ERROR] No display to open a window on; run with --headless to draw off "
-                    "screen.\n");
+        logPrintf("[ERROR] No display to open a window on; run with --headless to draw off "
+                  "screen.\n");
         return 1;
     }
     const int width = options.width > 0 ? options.width : config.width;
@@ -61,7 +62,7 @@ int playShow(const RuntimeConfig& config, const CommandLine& options)
     const bool fullscreen = config.fullscreen && !headless;
     PlayerWindow window = createPlayerWindow(width, height, fullscreen, headless);
     if (!window.window || !loadGlFunctions()) {
-        std::printf("[ERROR] Failed to load OpenGL 3.3 functions.\n");
+        logPrintf("[ERROR] Failed to load OpenGL 3.3 functions.\n");
         destroyPlayerWindow(window);
         setExitReason(state, "no GL context");
         if (ranged) finishRangeRun(rangeRun, state);
@@ -70,8 +71,8 @@ int playShow(const RuntimeConfig& config, const CommandLine& options)
     state.viewportWidth = window.widthPixels;
     state.viewportHeight = window.heightPixels;
     hideCursorOnce(state);
-    std::printf("[GL] %s\n", glString(GL_RENDERER));
-    std::printf("[GL] OpenGL %s\n", glString(GL_VERSION));
+    logPrintf("[GL] %s\n", glString(GL_RENDERER));
+    logPrintf("[GL] OpenGL %s\n", glString(GL_VERSION));
 
     createFullscreenQuad();
     loadBitmapFont(parentDirectory(fullPathOf(options.configPath)));
@@ -118,7 +119,7 @@ int playShow(const RuntimeConfig& config, const CommandLine& options)
     const int exportCode = ranged ? finishRangeRun(rangeRun, state) : 0;
     if (audio.open) closeMusic(audio);
     setExitReason(state, "main loop finished");
-    std::printf("[EXIT] %s\n", state.exitReason.c_str());
+    logPrintf("[EXIT] %s\n", state.exitReason.c_str());
     releaseTimelineInstances(instances);
     releaseTextureCache();
     releaseMusicChannel();
@@ -127,7 +128,7 @@ int playShow(const RuntimeConfig& config, const CommandLine& options)
     releaseFullscreenQuad();
     notifyWindowDestroyed(state);
     destroyPlayerWindow(window);
-    std::printf("[DONE]\n");
+    logPrintf("[DONE]\n");
     // Frames that were asked for and lost must not end as a success; the [CAPTURE] line
     // before the exit says how many.
     const bool captureLost = !options.captureDir.empty() && (!capturing || capture.failed > 0);

@@ -2,6 +2,7 @@
 
 #include "app/playbackClock.h"
 #include "composites/sceneTransition.h"
+#include "config/logOutput.h"
 #include "gl/glFunctions.h"
 #include "gl/musicTexture.h"
 #include "timeline/frameCompose.h"
@@ -172,14 +173,14 @@ void setClocks(InstanceList& list, const FrameGrid& grid, int64_t frame, double 
 
 void announceSpan(const RangeRun& run, int64_t preRoll)
 {
-    std::printf("[RANGE] Frames %lld to %lld (t=%.3fs to %.3fs, step %.6fs)\n",
-                static_cast<long long>(run.span.first), static_cast<long long>(run.span.end - 1),
-                frameTime(run.grid, run.span.first), frameTime(run.grid, run.span.end - 1),
-                run.grid.step);
+    logPrintf("[RANGE] Frames %lld to %lld (t=%.3fs to %.3fs, step %.6fs)\n",
+              static_cast<long long>(run.span.first), static_cast<long long>(run.span.end - 1),
+              frameTime(run.grid, run.span.first), frameTime(run.grid, run.span.end - 1),
+              run.grid.step);
     if (preRoll < run.span.first)
-        std::printf("[RANGE] Pre-roll: %lld frames from t=%.3fs drawn unseen, so feedback "
-                    "effects carry their history\n",
-                    static_cast<long long>(run.span.first - preRoll), frameTime(run.grid, preRoll));
+        logPrintf("[RANGE] Pre-roll: %lld frames from t=%.3fs drawn unseen, so feedback "
+                  "effects carry their history\n",
+                  static_cast<long long>(run.span.first - preRoll), frameTime(run.grid, preRoll));
 }
 
 void presentRangeFrame(PlaybackContext& context, RangeRun& run, int64_t frame, Progress& progress)
@@ -312,7 +313,7 @@ bool prepareRangeRun(RangeRun& run, const RuntimeConfig& config, const CommandLi
     std::string error;
     if (!planFrameSpan(run.grid, duration, options.hasFrom, options.fromSeconds, options.hasTo,
                        options.toSeconds, run.span, error)) {
-        std::printf("[ERROR] Nothing to render: %s.\n", error.c_str());
+        logPrintf("[ERROR] Nothing to render: %s.\n", error.c_str());
         exitCode = 2;
         return false;
     }
@@ -322,9 +323,9 @@ bool prepareRangeRun(RangeRun& run, const RuntimeConfig& config, const CommandLi
     VideoFileSettings settings;
     settings.path = options.exportPath;
     if (!exportFormatFor(options.exportPath, settings.format)) {
-        std::printf("[EXPORT] Cannot export %s: unknown extension (use .mp4, .mov, .webm or "
-                    ".mkv)\n",
-                    options.exportPath.c_str());
+        logPrintf("[EXPORT] Cannot export %s: unknown extension (use .mp4, .mov, .webm or "
+                  ".mkv)\n",
+                  options.exportPath.c_str());
         exitCode = 1;
         return false;
     }
@@ -340,15 +341,15 @@ bool prepareRangeRun(RangeRun& run, const RuntimeConfig& config, const CommandLi
                                            config.startOffset, frameTime(run.grid, run.span.first));
     run.video = openVideoFile(settings, withMusic ? &run.music : nullptr, error);
     if (!run.video) {
-        std::printf("[EXPORT] Cannot export %s: %s\n", options.exportPath.c_str(), error.c_str());
+        logPrintf("[EXPORT] Cannot export %s: %s\n", options.exportPath.c_str(), error.c_str());
         closeExportMusic(run.music);
         exitCode = 1;
         return false;
     }
-    std::printf("[EXPORT] Writing %s: %dx%d at %g fps, %s%s%s\n", options.exportPath.c_str(),
-                width, height, settings.fps, settings.format.videoCodec.c_str(),
-                withMusic ? " with " : ", no sound track",
-                withMusic ? settings.format.audioCodec.c_str() : "");
+    logPrintf("[EXPORT] Writing %s: %dx%d at %g fps, %s%s%s\n", options.exportPath.c_str(),
+              width, height, settings.fps, settings.format.videoCodec.c_str(),
+              withMusic ? " with " : ", no sound track",
+              withMusic ? settings.format.audioCodec.c_str() : "");
     return true;
 }
 
@@ -383,17 +384,17 @@ int finishRangeRun(RangeRun& run, const PlayerState& state)
         if (finishVideoFile(run.video, error, bytes)) {
             const double elapsed =
                 std::chrono::duration<double>(Clock::now() - run.started).count();
-            std::printf("%s\n", exportSummary(run.exportPath, run.written, 1.0 / run.grid.step,
+            logPrintf("%s\n", exportSummary(run.exportPath, run.written, 1.0 / run.grid.step,
                                               bytes, elapsed)
                                     .c_str());
         } else {
-            std::printf("[EXPORT] Cannot export %s: %s\n", run.exportPath.c_str(), error.c_str());
+            logPrintf("[EXPORT] Cannot export %s: %s\n", run.exportPath.c_str(), error.c_str());
             code = 1;
         }
     } else {
         abandonVideoFile(run.video);
-        std::printf("[EXPORT] Stopped (%s); %s was not written.\n", state.exitReason.c_str(),
-                    run.exportPath.c_str());
+        logPrintf("[EXPORT] Stopped (%s); %s was not written.\n", state.exitReason.c_str(),
+                  run.exportPath.c_str());
         code = 1;
     }
     run.video = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/showCheck.h"
 #include "composites/transitionParams.h"
+#include "config/logOutput.h"
 #include "gl/builtinShaders.h"
 #include "gl/glFunctions.h"
 #include "gl/shaderProgram.h"
@@ -39,14 +40,14 @@ int reportLog(const std::string& who, const std::string& what, const std::string
     const std::vector<CompileMessage> messages = readCompileLog(log);
     for (const CompileMessage& message : messages) {
         if (!mentionsError(message.text)) continue;
-        std::printf("[PROBLEM] %s: %s: %s\n", who.c_str(), messageLocation(message, shader).c_str(),
-                    message.text.c_str());
+        logPrintf("[PROBLEM] %s: %s: %s\n", who.c_str(), messageLocation(message, shader).c_str(),
+                  message.text.c_str());
         ++problems;
     }
     if (problems == 0) {
         const std::string file = shader.sourceNames.empty() ? "" : shader.sourceNames[0];
-        std::printf("[PROBLEM] %s: %s: %s failed:\n%s\n", who.c_str(), file.c_str(), what.c_str(),
-                    log.c_str());
+        logPrintf("[PROBLEM] %s: %s: %s failed:\n%s\n", who.c_str(), file.c_str(), what.c_str(),
+                  log.c_str());
         ++problems;
     }
     return problems;
@@ -83,9 +84,9 @@ int checkProgram(const std::string& who, const PreparedShader& vertex,
         gl.glGetProgramiv(program, GL_LINK_STATUS, &status);
         if (status == 0) {
             // Link logs name no lines; the fragment file is the one the show maker knows.
-            std::printf("[PROBLEM] %s: %s: link failed:\n%s\n", who.c_str(),
-                        fragment.sourceNames.empty() ? "" : fragment.sourceNames[0].c_str(),
-                        programInfoLog(program).c_str());
+            logPrintf("[PROBLEM] %s: %s: link failed:\n%s\n", who.c_str(),
+                      fragment.sourceNames.empty() ? "" : fragment.sourceNames[0].c_str(),
+                      programInfoLog(program).c_str());
             ++problems;
         }
         gl.glDeleteProgram(program);
@@ -154,8 +155,8 @@ void checkTransitionShaders(CheckRun& run, const RuntimeConfig& config)
         checkPair(run, who, vertex, wrapGlTransitionSource(text, path));
         for (const GlTransitionParam& param : readGlTransitionParams(text)) {
             if (param.unreadDefault.empty()) continue;
-            std::printf("[PROBLEM] %s: %s: default of %s not understood (%s); it starts at 0\n",
-                        who.c_str(), path.c_str(), param.name.c_str(), param.unreadDefault.c_str());
+            logPrintf("[PROBLEM] %s: %s: default of %s not understood (%s); it starts at 0\n",
+                      who.c_str(), path.c_str(), param.name.c_str(), param.unreadDefault.c_str());
             ++run.problems;
         }
     }
@@ -170,20 +171,20 @@ int compileShowShaders(const RuntimeConfig& config)
     const bool headless = !platformHasDisplay();
     PlayerWindow window = createPlayerWindow(64, 64, false, headless);
     if (window.window == nullptr || !loadGlFunctions()) {
-        std::printf("[PROBLEM] shaders not compiled: no OpenGL 3.3 context (%s)\n",
-                    SDL_GetError());
+        logPrintf("[PROBLEM] shaders not compiled: no OpenGL 3.3 context (%s)\n",
+                  SDL_GetError());
         destroyPlayerWindow(window);
         return 1;
     }
-    std::printf("[CHECK] compiling shaders on %s\n",
-                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    logPrintf("[CHECK] compiling shaders on %s\n",
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     CheckRun run;
     for (const TimelineEntry& entry : config.entries) checkEntryShaders(run, entry);
     for (const SceneDef& scene : config.scenes)
         for (const TimelineEntry& entry : scene.entries) checkEntryShaders(run, entry);
     checkTransitionShaders(run, config);
     const int compiled = static_cast<int>(run.checked.size());
-    std::printf("[CHECK] %d shader program%s compiled\n", compiled, compiled == 1 ? "" : "s");
+    logPrintf("[CHECK] %d shader program%s compiled\n", compiled, compiled == 1 ? "" : "s");
     destroyPlayerWindow(window);
     return run.problems;
 }

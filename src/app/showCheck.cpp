@@ -1,6 +1,7 @@
 #include "app/showCheck.h"
 
 #include "composites/transitionParams.h"
+#include "config/logOutput.h"
 #include "gl/imageDecode.h"
 #include "shaders/fileAccess.h"
 #include "shapes/shapeTextSettings.h"
@@ -34,7 +35,7 @@ struct CheckReport {
 void problem(CheckReport& report, const std::string& who, const std::string& what)
 {
     ++report.problems;
-    std::printf("[PROBLEM] %s: %s\n", who.c_str(), what.c_str());
+    logPrintf("[PROBLEM] %s: %s\n", who.c_str(), what.c_str());
 }
 
 // A configured "@name" whose name the assets map does not hold.
@@ -103,7 +104,7 @@ void checkShapeSvg(CheckReport& report, const std::string& who, const TimelineEn
     const std::string configured = parseShapeTextSettings(entry.params).svgPath;
     const std::string resolved =
         resolveSvgPath(svgPathWithAlias(configured, entry.assets), entry.baseDir);
-    std::printf("[CHECK]   svg=%s\n", orNone(resolved));
+    logPrintf("[CHECK]   svg=%s\n", orNone(resolved));
     if (isBrokenAlias(configured, entry.assets)) {
         problem(report, who, "asset alias \"" + configured + "\" is not in assets");
         return;
@@ -130,12 +131,12 @@ void checkColorFont(CheckReport& report, const std::string& who, const TimelineE
             : parseLowerThirdSettings(entry.params, lowerType == "creditroll", entry.duration).fontPath;
     ColorFont font;
     const ColorFontSource source = readColorFontSource(entry.baseDir, fontPath, font);
-    std::printf("[CHECK]   font=%s\n", orNone(source.jsonPath));
+    logPrintf("[CHECK]   font=%s\n", orNone(source.jsonPath));
     if (!source.problem.empty()) {
         problem(report, who, source.problem);
         return;
     }
-    std::printf("[CHECK]   atlas=%s\n", source.texturePath.c_str());
+    logPrintf("[CHECK]   atlas=%s\n", source.texturePath.c_str());
     if (decodeImageFile(source.texturePath).pixels == nullptr)
         problem(report, who, "Failed to load texture: " + source.texturePath);
 }
@@ -145,21 +146,21 @@ void checkEntry(CheckReport& report, const TimelineEntry& entry, const std::stri
     const std::string lower = toLowerCopy(entry.type);
     const std::string who = label + " " + (entry.id.empty() ? "(no id)" : entry.id) + " [" +
                             orNone(entry.type) + "]";
-    std::printf("[CHECK] %s scene=%s start=%.3fs delay=%.3fs dur=%.3fs layer=%d %s\n",
-                who.c_str(), orNone(entry.scene), entry.start, entry.delay, entry.duration,
-                entry.layer, entry.overlay ? "overlay" : "base");
-    std::printf("[CHECK]   vert=%s\n", orNone(entry.vertexPath));
-    std::printf("[CHECK]   frag=%s\n", orNone(entry.fragmentPath));
-    std::printf("[CHECK]   bufferA=%s\n", orNone(entry.bufferAPath));
+    logPrintf("[CHECK] %s scene=%s start=%.3fs delay=%.3fs dur=%.3fs layer=%d %s\n",
+              who.c_str(), orNone(entry.scene), entry.start, entry.delay, entry.duration,
+              entry.layer, entry.overlay ? "overlay" : "base");
+    logPrintf("[CHECK]   vert=%s\n", orNone(entry.vertexPath));
+    logPrintf("[CHECK]   frag=%s\n", orNone(entry.fragmentPath));
+    logPrintf("[CHECK]   bufferA=%s\n", orNone(entry.bufferAPath));
     for (int channel = 0; channel < 4; ++channel) {
         // The music is checked with the audio settings; without any the channel is silent.
         if (channelNamesMusic(entry, channel)) {
-            std::printf("[CHECK]   channel%d=music\n", channel);
+            logPrintf("[CHECK]   channel%d=music\n", channel);
             continue;
         }
         const std::string& path = entry.channelPaths[static_cast<size_t>(channel)];
         if (path.empty()) continue;
-        std::printf("[CHECK]   channel%d=%s\n", channel, path.c_str());
+        logPrintf("[CHECK]   channel%d=%s\n", channel, path.c_str());
         const std::string configured = configuredChannelValue(entry, channel);
         if (isBrokenAlias(configured, entry.assets))
             problem(report, who, "asset alias \"" + configured + "\" is not in assets");
@@ -201,14 +202,14 @@ int checkShow(const RuntimeConfig& config, const std::string& configPath, ExtraS
     CheckReport report;
     // The aliases of the show-wide paths are only visible in the file itself.
     const JsonValue root = parseJson(readTextFile(fullPathOf(configPath), kMaxConfigFileBytes));
-    std::printf("[CHECK] audio=%s\n", orNone(config.audioPath));
+    logPrintf("[CHECK] audio=%s\n", orNone(config.audioPath));
     checkShowPath(report, "audio", jsonStringOr(jsonGet(jsonGet(root, "audio"), "path"), ""),
                   config.audioPath, config, UINT64_MAX);
     // A missing default fallback image is normal; only a configured one is worth a problem.
     std::string fallback = jsonStringOr(jsonGet(root, "fallbackImage"), "");
     if (fallback.empty()) fallback = jsonStringOr(jsonGet(root, "imagePath"), "");
-    std::printf("[CHECK] fallbackImage=%s%s\n", config.fallbackImage.c_str(),
-                fileExists(config.fallbackImage) ? "" : " (missing)");
+    logPrintf("[CHECK] fallbackImage=%s%s\n", config.fallbackImage.c_str(),
+              fileExists(config.fallbackImage) ? "" : " (missing)");
     if (!fallback.empty())
         checkShowPath(report, "fallback image", fallback, config.fallbackImage, config,
                       kMaxPictureFileBytes);
@@ -220,10 +221,10 @@ int checkShow(const RuntimeConfig& config, const std::string& configPath, ExtraS
     const int sceneCount = static_cast<int>(config.scenes.size());
     for (int s = 0; s < sceneCount; ++s) {
         const SceneDef& scene = config.scenes[static_cast<size_t>(s)];
-        std::printf("[CHECK] scene %d/%d \"%s\" (%d entries, duration=%.1fs)%s\n", s + 1,
-                    sceneCount, scene.id.c_str(), static_cast<int>(scene.entries.size()),
-                    sceneDuration(config, s),
-                    config.nativeTimeline ? " (not played: the native timeline is used)" : "");
+        logPrintf("[CHECK] scene %d/%d \"%s\" (%d entries, duration=%.1fs)%s\n", s + 1,
+                  sceneCount, scene.id.c_str(), static_cast<int>(scene.entries.size()),
+                  sceneDuration(config, s),
+                  config.nativeTimeline ? " (not played: the native timeline is used)" : "");
         const int count = static_cast<int>(scene.entries.size());
         for (int i = 0; i < count; ++i)
             checkEntry(report, scene.entries[static_cast<size_t>(i)],
@@ -233,7 +234,7 @@ int checkShow(const RuntimeConfig& config, const std::string& configPath, ExtraS
     for (const auto& [scene, def] : config.transitions) {
         if (def.shader.empty()) continue;
         const std::string path = findTransitionShader(def, config);
-        std::printf("[CHECK] transition %s shader=%s\n", scene.c_str(), path.c_str());
+        logPrintf("[CHECK] transition %s shader=%s\n", scene.c_str(), path.c_str());
         if (isBrokenAlias(def.shader, config.assets))
             problem(report, "transition " + scene,
                     "asset alias \"" + def.shader + "\" is not in assets");
@@ -241,6 +242,6 @@ int checkShow(const RuntimeConfig& config, const std::string& configPath, ExtraS
             problem(report, "transition " + scene, "shader not found: " + path);
     }
     if (extra != nullptr) report.problems += extra(config);
-    std::printf("[CHECK] %d problem%s\n", report.problems, report.problems == 1 ? "" : "s");
+    logPrintf("[CHECK] %d problem%s\n", report.problems, report.problems == 1 ? "" : "s");
     return report.problems;
 }

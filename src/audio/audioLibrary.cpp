@@ -1,5 +1,5 @@
 #include "audio/audioLibrary.h"
-
+#include "config/logOutput.h"
 #include "shaders/fileAccess.h"
 
 #include <dlfcn.h>
@@ -63,7 +63,7 @@ AudioLibraryLoad loadAudioLibraryFrom(const std::string& path, BassApi& api)
     api = BassApi{};
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
-        std::printf("[AUDIO] BASS DLL not found: %s\n", path.c_str());
+        logPrintf("[AUDIO] BASS DLL not found: %s\n", path.c_str());
         return AudioLibraryLoad::NotFound;
     }
     BassApi loaded;
@@ -83,7 +83,7 @@ AudioLibraryLoad loadAudioLibraryFrom(const std::string& path, BassApi& api)
                           fetch(module, "BASS_ChannelSeconds2Bytes", loaded.channelSeconds2Bytes) &&
                           fetch(module, "BASS_ErrorGetCode", loaded.errorGetCode);
     if (!complete) {
-        std::printf("[AUDIO] BASS DLL missing required exports.\n");
+        logPrintf("[AUDIO] BASS DLL missing required exports.\n");
         dlclose(module);
         return AudioLibraryLoad::MissingExports;
     }

@@ -1,5 +1,5 @@
 #include "audio/builtInMusic.h"
-
+#include "config/logOutput.h"
 #include "shaders/fileAccess.h"
 
 #include <SDL.h>
@@ -80,19 +80,19 @@ BuiltInMusic* openBuiltInMusic(const std::string& path, float volume)
     std::string problem;
     const int descriptor = openFileForReading(path, UINT64_MAX, problem);
     if (descriptor < 0) {
-        std::printf("[AUDIO] Built-in decoder cannot open %s (%s)\n", path.c_str(),
-                    problem.c_str());
+        logPrintf("[AUDIO] Built-in decoder cannot open %s (%s)\n", path.c_str(),
+                  problem.c_str());
         return nullptr;
     }
     SNDFILE* file = sf_open_fd(descriptor, SFM_READ, &info, SF_FALSE);
     if (file == nullptr) {
-        std::printf("[AUDIO] Built-in decoder cannot open %s (%s)\n", path.c_str(),
-                    sf_strerror(nullptr));
+        logPrintf("[AUDIO] Built-in decoder cannot open %s (%s)\n", path.c_str(),
+                  sf_strerror(nullptr));
         ::close(descriptor);
         return nullptr;
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::printf("[AUDIO] SDL audio init failed (%s)\n", SDL_GetError());
+        logPrintf("[AUDIO] SDL audio init failed (%s)\n", SDL_GetError());
         sf_close(file);
         ::close(descriptor);
         return nullptr;
@@ -120,7 +120,7 @@ BuiltInMusic* openBuiltInMusic(const std::string& path, float volume)
                         ? SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0)
                         : 0;
     if (music->device == 0) {
-        std::printf("[AUDIO] SDL audio device failed (%s)\n", SDL_GetError());
+        logPrintf("[AUDIO] SDL audio device failed (%s)\n", SDL_GetError());
         sf_close(file);
         ::close(descriptor);
         delete music;

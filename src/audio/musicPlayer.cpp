@@ -1,6 +1,7 @@
 #include "audio/musicPlayer.h"
 
 #include "audio/builtInMusic.h"
+#include "config/logOutput.h"
 #include "shaders/fileAccess.h"
 
 #include <algorithm>
@@ -16,15 +17,15 @@ bool openLibraryMusic(AudioPlayer& player, BassApi& api, const std::string& path
                       float startOffset)
 {
     if (api.init(-1, 44100, 0, nullptr, nullptr) == 0) {
-        std::printf("[AUDIO] BASS_Init failed (err=%lu)\n",
-                    static_cast<unsigned long>(static_cast<unsigned>(api.errorGetCode())));
+        logPrintf("[AUDIO] BASS_Init failed (err=%lu)\n",
+                  static_cast<unsigned long>(static_cast<unsigned>(api.errorGetCode())));
         unloadAudioLibrary(api);
         return false;
     }
     const BassHandle stream = api.streamCreateFile(0, path.c_str(), 0, 0, kBassStreamPrescan);
     if (stream == 0) {
-        std::printf("[AUDIO] BASS_StreamCreateFile failed: %s (err=%lu)\n", path.c_str(),
-                    static_cast<unsigned long>(static_cast<unsigned>(api.errorGetCode())));
+        logPrintf("[AUDIO] BASS_StreamCreateFile failed: %s (err=%lu)\n", path.c_str(),
+                  static_cast<unsigned long>(static_cast<unsigned>(api.errorGetCode())));
         api.free();
         unloadAudioLibrary(api);
         return false;
@@ -41,8 +42,8 @@ bool openLibraryMusic(AudioPlayer& player, BassApi& api, const std::string& path
     const bool lengthKnown = lengthBytes != 0 && lengthBytes != kBassLengthFailed;
     player.duration =
         lengthKnown ? static_cast<float>(api.channelBytes2Seconds(stream, lengthBytes)) : 0.0f;
-    std::printf("[AUDIO] BASS ready: %s (vol=%.0f%%, startOffset=%.3fs, duration=%.3fs)\n",
-                path.c_str(), player.volume * 100.0, player.startOffset, player.duration);
+    logPrintf("[AUDIO] BASS ready: %s (vol=%.0f%%, startOffset=%.3fs, duration=%.3fs)\n",
+              path.c_str(), player.volume * 100.0, player.startOffset, player.duration);
     return true;
 }
 
@@ -59,7 +60,7 @@ bool openBuiltIn(AudioPlayer& player, const std::string& path, float volume, flo
                           ? static_cast<float>(static_cast<double>(music->totalFrames) /
                                                music->info.samplerate)
                           : 0.0f;
-    std::printf(
+    logPrintf(
         "[AUDIO] Built-in audio ready: %s (vol=%.0f%%, startOffset=%.3fs, duration=%.3fs)\n",
         path.c_str(), player.volume * 100.0, player.startOffset, player.duration);
     return true;
@@ -101,14 +102,14 @@ bool openShowMusic(AudioPlayer& player, const std::string& path, float volume,
 {
     if (path.empty()) return false;
     if (!fileExists(path)) {
-        std::printf("[AUDIO] File not found: %s\n", path.c_str());
+        logPrintf("[AUDIO] File not found: %s\n", path.c_str());
         return false;
     }
     // Both decoders open the path themselves and would wait forever on a FIFO; what they
     // cannot use is refused here with its reason. Tracks are streamed, so no size limit.
     const std::string problem = fileReadProblem(path, UINT64_MAX);
     if (!problem.empty()) {
-        std::printf("[AUDIO] Cannot read %s: %s\n", path.c_str(), problem.c_str());
+        logPrintf("[AUDIO] Cannot read %s: %s\n", path.c_str(), problem.c_str());
         return false;
     }
     return openMusic(player, path, volume, startOffset);

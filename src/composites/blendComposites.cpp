@@ -3,6 +3,7 @@
 #include "composites/compositeKinds.h"
 #include "composites/sceneTransition.h"
 #include "composites/transitionParams.h"
+#include "config/logOutput.h"
 #include "effects/effectFactory.h"
 #include "effects/instanceRender.h"
 #include "gl/blit.h"
@@ -37,9 +38,9 @@ bool readMixSources(const std::string& baseDir, const std::string& label, std::s
                     std::string& fragmentText)
 {
     if (readTransitionSources(baseDir, vertexText, fragmentText)) return true;
-    std::printf("[%s] transition shader sources not found in LumivistaResources/assets/"
-                "shaders/transition or assets/shaders/transition\n",
-                label.c_str());
+    logPrintf("[%s] transition shader sources not found in LumivistaResources/assets/"
+              "shaders/transition or assets/shaders/transition\n",
+              label.c_str());
     return false;
 }
 
@@ -67,7 +68,7 @@ void createBlend(EffectInstance& instance, const EffectSpec& spec)
     const JsonValue& sourceNode = jsonGet(params, "source");
     const JsonValue& targetNode = jsonGet(params, "target");
     if (!jsonIsObject(params) || !jsonIsObject(sourceNode) || !jsonIsObject(targetNode)) {
-        std::printf("    [ERROR] Blend requires params.source and params.target\n");
+        logPrintf("    [ERROR] Blend requires params.source and params.target\n");
         return;
     }
     instance.isBlend = true;
@@ -83,8 +84,8 @@ void createBlend(EffectInstance& instance, const EffectSpec& spec)
     blend.target = createChild(targetSpec);
     if (!blend.source || !blend.target) {
         if (!compositeNestingRefused())
-            std::printf("    [ERROR] Blend child failed: source=%s target=%s\n",
-                        sourceSpec.type.c_str(), targetSpec.type.c_str());
+            logPrintf("    [ERROR] Blend child failed: source=%s target=%s\n",
+                      sourceSpec.type.c_str(), targetSpec.type.c_str());
         releaseComposite(instance);
         releaseProgram(instance.program);
         instance.isBlend = false;
@@ -123,7 +124,7 @@ void createTimelineBlend(EffectInstance& instance, const EffectSpec& spec)
     const JsonValue& params = spec.params;
     const JsonValue& steps = jsonGet(params, "steps");
     if (!jsonIsObject(params) || !jsonIsArray(steps)) {
-        std::printf("    [ERROR] TimelineBlend requires params.steps\n");
+        logPrintf("    [ERROR] TimelineBlend requires params.steps\n");
         return;
     }
     instance.isTimelineBlend = true;
@@ -140,7 +141,7 @@ void createTimelineBlend(EffectInstance& instance, const EffectSpec& spec)
         const JsonValue& step = steps.items[index];
         const JsonValue& effect = jsonGet(step, "effect");
         if (!jsonIsObject(step) || !jsonIsObject(effect)) {
-            std::printf("    [WARN] TimelineBlend step %d missing effect object\n", number);
+            logPrintf("    [WARN] TimelineBlend step %d missing effect object\n", number);
             continue;
         }
         const TimelineStepTiming timing = readTimelineStepTiming(step);
@@ -149,8 +150,8 @@ void createTimelineBlend(EffectInstance& instance, const EffectSpec& spec)
         if (compositeNestingRefused())
             break;
         if (!child) {
-            std::printf("    [WARN] TimelineBlend step %d failed: type=%s\n", number,
-                        childSpec.type.c_str());
+            logPrintf("    [WARN] TimelineBlend step %d failed: type=%s\n", number,
+                      childSpec.type.c_str());
             continue;
         }
         timeline.steps.push_back(std::move(child));
@@ -159,7 +160,7 @@ void createTimelineBlend(EffectInstance& instance, const EffectSpec& spec)
     }
     if (timeline.steps.empty() || compositeNestingRefused()) {
         if (!compositeNestingRefused())
-            std::printf("    [ERROR] TimelineBlend has no runnable steps\n");
+            logPrintf("    [ERROR] TimelineBlend has no runnable steps\n");
         releaseComposite(instance);
         releaseProgram(instance.program);
         instance.isTimelineBlend = false;

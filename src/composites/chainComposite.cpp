@@ -1,6 +1,7 @@
 #include "composites/chainComposite.h"
 
 #include "composites/compositeKinds.h"
+#include "config/logOutput.h"
 #include "effects/effectDraw.h"
 #include "effects/instanceRender.h"
 #include "gl/blit.h"
@@ -14,7 +15,7 @@ void createChain(EffectInstance& instance, const EffectSpec& spec)
     const JsonValue& sourceNode = jsonGet(params, "source");
     const JsonValue& postNode = jsonGet(params, "postProcess");
     if (!jsonIsObject(params) || !jsonIsObject(sourceNode) || !jsonIsObject(postNode)) {
-        std::printf("    [ERROR] Chain requires params.source and params.postProcess\n");
+        logPrintf("    [ERROR] Chain requires params.source and params.postProcess\n");
         return;
     }
     instance.isChain = true;
@@ -26,8 +27,8 @@ void createChain(EffectInstance& instance, const EffectSpec& spec)
     chain.post = createChild(postSpec);
     if (!chain.source || !chain.post) {
         if (!compositeNestingRefused())
-            std::printf("    [ERROR] Chain child failed: source=%s post=%s\n",
-                        sourceSpec.type.c_str(), postSpec.type.c_str());
+            logPrintf("    [ERROR] Chain child failed: source=%s post=%s\n",
+                      sourceSpec.type.c_str(), postSpec.type.c_str());
         releaseComposite(instance);
         instance.program = 0;
         instance.isChain = false;

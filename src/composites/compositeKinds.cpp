@@ -4,6 +4,7 @@
 #include "composites/chainComposite.h"
 #include "composites/dynamicSplit.h"
 #include "composites/pictureInPicture.h"
+#include "config/logOutput.h"
 #include "effects/effectFactory.h"
 
 #include <cstdio>
@@ -19,11 +20,6 @@ size_t targetBytes(const RenderTarget& target)
     if (target.texture == 0)
         return 0;
     return static_cast<size_t>(target.width) * static_cast<size_t>(target.height) * 4;
-}
-
-size_t childBytes(const ChildInstance& child)
-{
-    return child ? heldTargetBytes(*child) : 0;
 }
 
 }  // namespace
@@ -44,8 +40,8 @@ CompositeState& compositeStateOf(EffectInstance& instance)
 void createComposite(EffectInstance& instance, const EffectSpec& spec)
 {
     if (nestingDepth >= kMaxCompositeNesting) {
-        std::printf("    [ERROR] Composites nested deeper than %d levels at %s; entry left out\n",
-                    kMaxCompositeNesting, spec.id.c_str());
+        logPrintf("    [ERROR] Composites nested deeper than %d levels at %s; entry left out\n",
+                  kMaxCompositeNesting, spec.id.c_str());
         nestingRefused = true;
         return;
     }
@@ -177,17 +173,13 @@ size_t heldTargetBytes(const EffectInstance& instance)
                  static_cast<size_t>(instance.bufferHeight) * 4;
     if (!instance.composite)
         return bytes;
+    forEachChild(instance,
+                 [&bytes](const EffectInstance& child) { bytes += heldTargetBytes(child); });
     const CompositeState& state = *instance.composite;
-    bytes += childBytes(state.blend.source) + childBytes(state.blend.target);
     bytes += targetBytes(state.blend.targetA) + targetBytes(state.blend.targetB);
-    for (const ChildInstance& step : state.timelineBlend.steps)
-        bytes += childBytes(step);
     bytes += targetBytes(state.timelineBlend.targetA) + targetBytes(state.timelineBlend.targetB);
-    bytes += childBytes(state.chain.source) + childBytes(state.chain.post);
     bytes += targetBytes(state.chain.target);
-    bytes += childBytes(state.pip.main) + childBytes(state.pip.pip);
     bytes += targetBytes(state.pip.mainTarget) + targetBytes(state.pip.pipTarget);
-    bytes += childBytes(state.split.a) + childBytes(state.split.b);
     bytes += targetBytes(state.split.targetA) + targetBytes(state.split.targetB);
     return bytes;
 }

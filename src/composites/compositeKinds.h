@@ -104,6 +104,20 @@ void releaseChild(ChildInstance& child);
 // True while a nesting refusal unwinds: the kinds then fail quietly, leaving the single
 // refusal line as the entry's report.
 bool compositeNestingRefused();
+// Each child of the instance (not their children), in a fixed order; a const instance gives
+// const children.
+template <typename Instance, typename Visit>
+void forEachChild(Instance& instance, Visit&& visit)
+{
+    if (!instance.composite) return;
+    CompositeState& state = *instance.composite;
+    for (ChildInstance* child : {&state.blend.source, &state.blend.target, &state.chain.source,
+                                 &state.chain.post, &state.pip.main, &state.pip.pip, &state.split.a,
+                                 &state.split.b})
+        if (*child) visit(static_cast<Instance&>(**child));
+    for (ChildInstance& step : state.timelineBlend.steps)
+        if (step) visit(static_cast<Instance&>(*step));
+}
 // A child runs on its parent's clock (time, time step, frame): set, never advanced on its own.
 void setChildClock(EffectInstance& child, const EffectInstance& parent);
 // The child made from params[key] when that is an object, else from the stand-in image of the

@@ -1,6 +1,7 @@
 #include "composites/dynamicSplit.h"
 
 #include "composites/compositeKinds.h"
+#include "config/logOutput.h"
 #include "effects/effectFactory.h"
 #include "effects/instanceRender.h"
 #include "gl/fullscreenQuad.h"
@@ -26,8 +27,8 @@ GLuint loadSplitProgram(const EffectSpec& spec)
     for (const auto& [text, name] : {std::pair{&vertexText, "DynamicSplit.vert"},
                                      std::pair{&fragmentText, "DynamicSplit.frag"}}) {
         if (text->empty()) {
-            std::printf("    [ERROR] DynamicSplit shader not found: %s\n",
-                        joinPath(directory, name).c_str());
+            logPrintf("    [ERROR] DynamicSplit shader not found: %s\n",
+                      joinPath(directory, name).c_str());
             return 0;
         }
     }
@@ -53,8 +54,8 @@ void createDynamicSplit(EffectInstance& instance, const EffectSpec& spec)
     split.b = createChild(bSpec);
     if (!split.a || !split.b) {
         if (!compositeNestingRefused())
-            std::printf("    [ERROR] DynamicSplit child failed: a=%s b=%s\n", aSpec.type.c_str(),
-                        bSpec.type.c_str());
+            logPrintf("    [ERROR] DynamicSplit child failed: a=%s b=%s\n", aSpec.type.c_str(),
+                      bSpec.type.c_str());
         releaseComposite(instance);
         releaseProgram(instance.program);
         instance.isDynamicSplit = false;

@@ -1,6 +1,7 @@
 #include "composites/pictureInPicture.h"
 
 #include "composites/compositeKinds.h"
+#include "config/logOutput.h"
 #include "config/runtimeConfig.h"
 #include "effects/instanceRender.h"
 #include "gl/blit.h"
@@ -35,7 +36,7 @@ void createPip(EffectInstance& instance, const EffectSpec& spec)
 {
     const JsonValue& params = spec.params;
     if (!jsonIsObject(params)) {
-        std::printf("    [ERROR] PiP requires params object\n");
+        logPrintf("    [ERROR] PiP requires params object\n");
         return;
     }
     instance.isPipTexture = instance.type == "piptexture";
@@ -48,7 +49,7 @@ void createPip(EffectInstance& instance, const EffectSpec& spec)
     pip.main = createChild(mainSpec);
     if (!pip.main) {
         if (!compositeNestingRefused())
-            std::printf("    [ERROR] PiP main child failed: type=%s\n", mainSpec.type.c_str());
+            logPrintf("    [ERROR] PiP main child failed: type=%s\n", mainSpec.type.c_str());
         failPip(instance);
         return;
     }
@@ -60,13 +61,13 @@ void createPip(EffectInstance& instance, const EffectSpec& spec)
         if (!path.empty() && fileExists(path))
             pip.image = loadTexture(path);
         else
-            std::printf("    [WARN] PiPTexture image not found: %s\n", path.c_str());
+            logPrintf("    [WARN] PiPTexture image not found: %s\n", path.c_str());
         return;
     }
     const EffectSpec insetSpec = childSpecOrImage(params, "pip", nullptr, spec, "pip");
     pip.pip = createChild(insetSpec);
     if (!pip.pip && !compositeNestingRefused())
-        std::printf("    [WARN] PiP child failed: type=%s\n", insetSpec.type.c_str());
+        logPrintf("    [WARN] PiP child failed: type=%s\n", insetSpec.type.c_str());
 }
 
 void drawPip(EffectInstance& instance, int width, int height)

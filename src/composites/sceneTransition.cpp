@@ -1,5 +1,5 @@
 #include "composites/sceneTransition.h"
-
+#include "config/logOutput.h"
 #include "effects/effectDraw.h"
 #include "gl/blit.h"
 #include "gl/builtinShaders.h"
@@ -127,23 +127,23 @@ ShaderTransition createShaderTransition(const std::string& path, const std::stri
     ShaderTransition transition;
     const std::string text = readShaderText(path);
     if (text.empty()) {
-        std::printf("[TRANS] %s: shader not found: %s; using the built-in look\n", label.c_str(),
-                    path.c_str());
+        logPrintf("[TRANS] %s: shader not found: %s; using the built-in look\n", label.c_str(),
+                  path.c_str());
         return transition;
     }
     const PreparedShader wrapped = wrapGlTransitionSource(text, path);
     transition.program =
         linkProgram(defaultVertexSource, wrapped.text, labelWithSources(label, wrapped));
     if (transition.program == 0) {
-        std::printf("[TRANS] %s: %s does not build; using the built-in look\n", label.c_str(),
-                    path.c_str());
+        logPrintf("[TRANS] %s: %s does not build; using the built-in look\n", label.c_str(),
+                  path.c_str());
         return transition;
     }
     transition.params = readGlTransitionParams(text);
     for (const GlTransitionParam& param : transition.params) {
         if (!param.unreadDefault.empty())
-            std::printf("[TRANS] %s: default of %s not understood (%s); it starts at 0\n",
-                        path.c_str(), param.name.c_str(), param.unreadDefault.c_str());
+            logPrintf("[TRANS] %s: default of %s not understood (%s); it starts at 0\n",
+                      path.c_str(), param.name.c_str(), param.unreadDefault.c_str());
     }
     return transition;
 }
@@ -158,7 +158,7 @@ int setupShaderTransitions(TransitionState& state, const RuntimeConfig& config)
         if (transition.program == 0) continue;
         state.shaderTransitions[def.shader] = std::move(transition);
         warmTransition(state, def);
-        std::printf("[TRANS] %s ready\n", def.shader.c_str());
+        logPrintf("[TRANS] %s ready\n", def.shader.c_str());
         ++ready;
     }
     return ready;
@@ -189,17 +189,17 @@ bool setupTransitions(TransitionState& state, const std::string& baseDir)
     std::string vertexText;
     std::string fragmentText;
     if (!readTransitionSources(baseDir, vertexText, fragmentText)) {
-        std::printf("[TRANS] shader sources not found in LumivistaResources/assets/shaders/"
-                    "transition or assets/shaders/transition\n");
+        logPrintf("[TRANS] shader sources not found in LumivistaResources/assets/shaders/"
+                  "transition or assets/shaders/transition\n");
         return false;
     }
     state.program = linkProgram(vertexText, fragmentText, "transition");
     if (state.program == 0) {
-        std::printf("[TRANS] shader compile/link failed; transitions will cut.\n");
+        logPrintf("[TRANS] shader compile/link failed; transitions will cut.\n");
         return false;
     }
     warmTransition(state);
-    std::printf("[TRANS] renderer ready\n");
+    logPrintf("[TRANS] renderer ready\n");
     return true;
 }
 

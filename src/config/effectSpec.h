@@ -49,6 +49,7 @@ struct EffectSpec {
     std::string baseDir;
     std::unordered_map<std::string, std::string> assets;
     JsonValue params;
+    bool operator==(const EffectSpec&) const = default;
 };
 
 using TimelineEntry = EffectSpec;

@@ -1,5 +1,7 @@
 #include "config/jsonReader.h"
 
+#include "config/logOutput.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -228,7 +230,7 @@ namespace {
 
 void reportIgnored(const std::string& key, double number, const char* why, double fallback)
 {
-    std::printf("[CONFIG] %s = %g %s; using %g\n", key.c_str(), number, why, fallback);
+    logPrintf("[CONFIG] %s = %g %s; using %g\n", key.c_str(), number, why, fallback);
 }
 
 // One step of the way from the root to a node: a member key, or an array index.
@@ -257,8 +259,8 @@ int32_t dropIn(JsonValue& node, const std::string& rootName, std::vector<PathSte
     switch (node.kind) {
     case JsonKind::Number:
         if (!jsonIsFiniteFloat(node)) {
-            std::printf("[CONFIG] %s = %g is not a finite number; ignored\n",
-                        spellPath(rootName, path).c_str(), node.number);
+            logPrintf("[CONFIG] %s = %g is not a finite number; ignored\n",
+                      spellPath(rootName, path).c_str(), node.number);
             node = JsonValue{};
             dropped = 1;
         }

@@ -21,11 +21,13 @@ struct JsonValue {
     std::vector<JsonValue> items;
     // Document order; duplicate keys are all kept.
     std::vector<JsonMember> members;
+    bool operator==(const JsonValue&) const = default;
 };
 
 struct JsonMember {
     std::string key;
     JsonValue value;
+    bool operator==(const JsonMember&) const = default;
 };
 
 // Arrays and objects nested deeper than this end the read there, like any unusable byte,

@@ -1,5 +1,6 @@
 #include "config/runtimeConfig.h"
 
+#include "config/logOutput.h"
 #include "shaders/fileAccess.h"
 #include "shaders/shaderPack.h"
 
@@ -84,7 +85,7 @@ void readTransitions(const JsonValue& transitions, RuntimeConfig& config)
         config.transitions[member.key] = std::move(def);
     }
     if (!config.transitions.empty())
-        std::printf("[CONFIG] %d transitions\n", static_cast<int>(config.transitions.size()));
+        logPrintf("[CONFIG] %d transitions\n", static_cast<int>(config.transitions.size()));
 }
 
 } // namespace
@@ -98,9 +99,9 @@ RuntimeConfig loadRuntimeConfig(const std::string& configPath)
     if (text.empty()) {
         // A missing or empty file keeps the plain line; anything else says why.
         if (read.ok() || read.missing)
-            std::printf("[ERROR] Cannot read %s\n", fullPath.c_str());
+            logPrintf("[ERROR] Cannot read %s\n", fullPath.c_str());
         else
-            std::printf("[ERROR] Cannot read %s: %s\n", fullPath.c_str(), read.problem.c_str());
+            logPrintf("[ERROR] Cannot read %s: %s\n", fullPath.c_str(), read.problem.c_str());
         config.fallbackImage = resolveAssetPath("assets/images/Logo.png", config, config.baseDir);
         return config;
     }
@@ -109,7 +110,7 @@ RuntimeConfig loadRuntimeConfig(const std::string& configPath)
     config.baseDir = parentDirectory(fullPath);
     // The full path is absolute, so an empty directory part means the file sits in the root.
     if (config.baseDir.empty()) config.baseDir.assign(1, kPathSeparator);
-    std::printf("[CONFIG] baseDir = %s\n", config.baseDir.c_str());
+    logPrintf("[CONFIG] baseDir = %s\n", config.baseDir.c_str());
 
     // From here on no read of the show, whatever it looks up, can meet NaN or infinity.
     dropNonFiniteNumbers(root);
@@ -119,7 +120,7 @@ RuntimeConfig loadRuntimeConfig(const std::string& configPath)
     const JsonValue& schema = jsonGet(root, "schemaVersion");
     if (jsonIsString(schema) && schema.text == kNativeSchema) {
         config.nativeTimeline = true;
-        std::printf("[CONFIG] native runtime schema: %s\n", schema.text.c_str());
+        logPrintf("[CONFIG] native runtime schema: %s\n", schema.text.c_str());
     }
 
     readGlobals(jsonGet(root, "globals"), config);
@@ -167,9 +168,9 @@ RuntimeConfig loadRuntimeConfig(const std::string& configPath)
 
     readTransitions(jsonGet(root, "transitions"), config);
 
-    std::printf("[CONFIG] %d scenes, %d timeline entries, %dx%d %s%s\n",
-                static_cast<int>(config.scenes.size()), static_cast<int>(config.entries.size()),
-                config.width, config.height, config.fullscreen ? "fullscreen" : "windowed",
-                config.loop ? " loop" : "");
+    logPrintf("[CONFIG] %d scenes, %d timeline entries, %dx%d %s%s\n",
+              static_cast<int>(config.scenes.size()), static_cast<int>(config.entries.size()),
+              config.width, config.height, config.fullscreen ? "fullscreen" : "windowed",
+              config.loop ? " loop" : "");
     return config;
 }

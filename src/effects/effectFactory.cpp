@@ -1,6 +1,7 @@
 #include "effects/effectFactory.h"
 
 #include "composites/compositeKinds.h"
+#include "config/logOutput.h"
 #include "effects/instanceRender.h"
 #include "gl/musicTexture.h"
 #include "gl/renderTarget.h"
@@ -100,7 +101,7 @@ void loadChannels(EffectInstance& instance, const EffectSpec& spec)
         return;
     instance.channels[0] = loadTexture(spec.fallbackImage);
     if (instance.channels[0].texture != 0)
-        std::printf("  [TEX] using fallback for %s channel0\n", spec.type.c_str());
+        logPrintf("  [TEX] using fallback for %s channel0\n", spec.type.c_str());
 }
 
 // params "bufferFormat": the BufferA pair's internal format. Unknown values keep RGBA8 after
@@ -113,9 +114,9 @@ GLenum readBufferFormat(const EffectSpec& spec)
     if (name == "rgba8") return GL_RGBA8;
     if (name == "rgba16f") return GL_RGBA16F;
     if (name == "rgba32f") return GL_RGBA32F;
-    std::printf("    [WARN] %s: unknown bufferFormat %s; using rgba8 (rgba16f and rgba32f are "
-                "known)\n",
-                spec.type.c_str(), jsonIsString(value) ? value.text.c_str() : "(not a string)");
+    logPrintf("    [WARN] %s: unknown bufferFormat %s; using rgba8 (rgba16f and rgba32f are "
+              "known)\n",
+              spec.type.c_str(), jsonIsString(value) ? value.text.c_str() : "(not a string)");
     return GL_RGBA8;
 }
 
@@ -126,7 +127,7 @@ int32_t readBufferSelfChannel(const EffectSpec& spec)
     if (value.kind == JsonKind::Null) return 1;
     const int32_t unit = jsonIntOr(value, -1);
     if (value.kind == JsonKind::Number && unit >= 0 && unit <= 3) return unit;
-    std::printf("    [WARN] %s: bufferSelfChannel must be 0 to 3; using 1\n", spec.type.c_str());
+    logPrintf("    [WARN] %s: bufferSelfChannel must be 0 to 3; using 1\n", spec.type.c_str());
     return 1;
 }
 
@@ -177,11 +178,11 @@ EffectInstance createEffect(const EffectSpec& spec)
         instance.fit = jsonIsString(fit) ? toLowerCopy(fit.text) : "stretch";
     }
     if (vertexSource.empty()) {
-        std::printf("    [WARN] Vert not found: %s (using default)\n", spec.vertexPath.c_str());
+        logPrintf("    [WARN] Vert not found: %s (using default)\n", spec.vertexPath.c_str());
         vertexSource = defaultVertexSource;
     }
     if (fragmentSource.empty()) {
-        std::printf("    [ERROR] Frag not found: %s\n", spec.fragmentPath.c_str());
+        logPrintf("    [ERROR] Frag not found: %s\n", spec.fragmentPath.c_str());
         return instance;
     }
     // ShaderToy files are wrapped here, before the link, so the text that is linked (and any
@@ -224,7 +225,7 @@ EffectInstance createEffect(const EffectSpec& spec)
     if (!spec.bufferAPath.empty()) {
         const std::string bufferSource = readShaderText(spec.bufferAPath);
         if (bufferSource.empty()) {
-            std::printf("    [WARN] BufferA not found: %s\n", spec.bufferAPath.c_str());
+            logPrintf("    [WARN] BufferA not found: %s\n", spec.bufferAPath.c_str());
         } else {
             const PreparedShader buffer = prepareEffectShader(bufferSource, spec.bufferAPath);
             instance.bufferProgram = acquireProgram(vertexSource, buffer.text, shareKey,
@@ -257,6 +258,20 @@ void releaseEffect(EffectInstance& instance)
 
     releaseBufferPair(instance);
     instance = EffectInstance{};
+}
+
+bool restartEffect(EffectInstance& instance)
+{
+    instance.time = 0.0;
+    instance.frame = 0;
+    instance.timeStep = 0.0f;
+    instance.bufferFlip = true;
+    instance.bufferStale = instance.bufferFbo[0] != 0;
+    bool restarted = !instance.bufferFormatFellBack;
+    forEachChild(instance, [&restarted](EffectInstance& child) {
+        restarted = restartEffect(child) && restarted;
+    });
+    return restarted;
 }
 
 JsonValue makeImageChildSpec(const std::string& imagePath)

@@ -18,5 +18,11 @@ std::string effectShareKey(const EffectSpec& spec);
 // Deletes what the instance owns (programs, BufferA pair, kind resources, children; never the
 // cached channel textures) and resets every field to its default.
 void releaseEffect(EffectInstance& instance);
+// Sets a built instance back to where createEffect left it, keeping all it built: clock at 0,
+// no frame drawn, no BufferA history (the pair stays and its first pass clears it), and so
+// for every child. False when a new build would not start out the same, which happens only
+// after a BufferA pair fell back from the float format its params ask for: a new build tries
+// that format again and says so again.
+bool restartEffect(EffectInstance& instance);
 // {"type": "image", "params": {"image": path}}: the stand-in child of a composite.
 JsonValue makeImageChildSpec(const std::string& imagePath);

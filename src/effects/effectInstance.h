@@ -46,6 +46,8 @@ struct EffectInstance {
     // Internal format of the BufferA pair (params "bufferFormat"): GL_RGBA8, GL_RGBA16F or
     // GL_RGBA32F; set back to GL_RGBA8 when this GL cannot render to the float one.
     GLenum bufferFormat = GL_RGBA8;
+    // The params asked for a float format this GL cannot draw into (said when found).
+    bool bufferFormatFellBack = false;
     // Local clock in seconds; advanced by the frame composition by the time step times timeScale.
     // Double precision: a 32-bit clock adding a frame step at a time drifts by seconds over a
     // long show. Narrowed only where it reaches a shader.

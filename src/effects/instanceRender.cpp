@@ -1,5 +1,6 @@
 #include "effects/instanceRender.h"
 
+#include "config/logOutput.h"
 #include "effects/effectDraw.h"
 #include "gl/fullscreenQuad.h"
 #include "gl/shaderProgram.h"
@@ -43,11 +44,12 @@ void remakeBufferPair(EffectInstance& instance, int width, int height)
                    complete;
     if (!complete && instance.bufferFormat != GL_RGBA8) {
         // Said once: the instance keeps RGBA8 from here on, size changes included.
-        std::printf("    [WARN] %s: bufferFormat %s cannot be drawn into on this GL; using "
-                    "rgba8\n",
-                    instance.type.c_str(), bufferFormatName(instance.bufferFormat));
+        logPrintf("    [WARN] %s: bufferFormat %s cannot be drawn into on this GL; using "
+                  "rgba8\n",
+                  instance.type.c_str(), bufferFormatName(instance.bufferFormat));
         releaseBufferPair(instance);
         instance.bufferFormat = GL_RGBA8;
+        instance.bufferFormatFellBack = true;
         for (size_t pair = 0; pair < 2; ++pair)
             createRenderTarget(instance.bufferFbo[pair], instance.bufferTexture[pair], width,
                                height);

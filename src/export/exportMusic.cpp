@@ -2,6 +2,7 @@
 
 #include "audio/builtInMusic.h"
 #include "audio/musicPlayer.h"
+#include "config/logOutput.h"
 #include "shaders/fileAccess.h"
 
 #include <cstdio>
@@ -12,18 +13,18 @@ bool openExportMusic(ExportMusic& music, const std::string& path, float volume,
 {
     music = ExportMusic{};
     if (path.empty()) {
-        std::printf("[AUDIO] The show has no music; the export has no sound track.\n");
+        logPrintf("[AUDIO] The show has no music; the export has no sound track.\n");
         return false;
     }
     if (!fileExists(path)) {
-        std::printf("[AUDIO] File not found: %s; the export has no sound track.\n", path.c_str());
+        logPrintf("[AUDIO] File not found: %s; the export has no sound track.\n", path.c_str());
         return false;
     }
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr || info.channels <= 0 || info.samplerate <= 0) {
-        std::printf("[AUDIO] Cannot decode %s (%s); the export has no sound track.\n",
-                    path.c_str(), sf_strerror(file));
+        logPrintf("[AUDIO] Cannot decode %s (%s); the export has no sound track.\n",
+                  path.c_str(), sf_strerror(file));
         if (file) sf_close(file);
         return false;
     }
@@ -35,9 +36,9 @@ bool openExportMusic(ExportMusic& music, const std::string& path, float volume,
     const bool lengthKnown = info.frames >= 0 && info.frames != SF_COUNT_MAX;
     music.playing = !lengthKnown || frame < info.frames;
     if (music.playing && frame > 0 && sf_seek(file, frame, SEEK_SET) != frame) music.playing = false;
-    std::printf("[AUDIO] Export music: %s (vol=%.0f%%, from %.3fs of the track, %d Hz, %d channels)\n",
-                path.c_str(), music.volume * 100.0, position < 0.0 ? 0.0 : position,
-                info.samplerate, info.channels);
+    logPrintf("[AUDIO] Export music: %s (vol=%.0f%%, from %.3fs of the track, %d Hz, %d channels)\n",
+              path.c_str(), music.volume * 100.0, position < 0.0 ? 0.0 : position,
+              info.samplerate, info.channels);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "export/videoFile.h"
 
+#include "config/logOutput.h"
 #include "export/colourConvert.h"
 
 extern "C" {
@@ -417,8 +418,8 @@ bool openPicture(VideoFile& file, std::string& error)
         if (quality < 0) quality = 32;
     }
     if (quality >= 0 && av_opt_set_int(video->priv_data, "crf", quality, 0) < 0)
-        std::printf("[EXPORT] %s has no constant-quality setting; --quality is left out.\n",
-                    name.c_str());
+        logPrintf("[EXPORT] %s has no constant-quality setting; --quality is left out.\n",
+                  name.c_str());
     int result = avcodec_open2(video, codec, nullptr);
     if (result < 0) {
         error = "cannot open the " + name + " encoder (" + ffmpegError(result) + ")";

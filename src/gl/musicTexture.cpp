@@ -1,6 +1,7 @@
 #include "gl/musicTexture.h"
 
 #include "audio/musicAnalysis.h"
+#include "config/logOutput.h"
 #include "gl/glFunctions.h"
 #include "gl/shaderToyUniforms.h"
 
@@ -29,18 +30,18 @@ void openChannelMusic(MusicChannel& channel, const std::string& who)
 {
     channel.opened = true;
     if (channel.path.empty()) {
-        std::printf("  [TEX] %s asks for music but the show has none (audio.path); the channel "
-                    "is silent\n",
-                    who.c_str());
+        logPrintf("  [TEX] %s asks for music but the show has none (audio.path); the channel "
+                  "is silent\n",
+                  who.c_str());
         return;
     }
     std::string problem;
     channel.analysis =
         openMusicAnalysis(channel.path, channel.volume, channel.startOffset, problem);
     if (channel.analysis == nullptr)
-        std::printf("  [TEX] %s asks for music but %s cannot be read (%s); the channel is "
-                    "silent\n",
-                    who.c_str(), channel.path.c_str(), problem.c_str());
+        logPrintf("  [TEX] %s asks for music but %s cannot be read (%s); the channel is "
+                  "silent\n",
+                  who.c_str(), channel.path.c_str(), problem.c_str());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "gl/shaderProgram.h"
 
+#include "config/logOutput.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -89,7 +91,7 @@ struct LinkFailure {
 
 void printFailure(const LinkFailure& failure, const std::string& label)
 {
-    std::printf("%s %s:\n%s\n", failure.tag, label.c_str(), failure.log.c_str());
+    logPrintf("%s %s:\n%s\n", failure.tag, label.c_str(), failure.log.c_str());
 }
 
 GLuint compileStage(GLenum stage, const char* source, LinkFailure& failure)

@@ -1,5 +1,6 @@
 #include "gl/textureCache.h"
 
+#include "config/logOutput.h"
 #include "gl/imageDecode.h"
 
 #include <cstdio>
@@ -48,15 +49,15 @@ TextureRef loadTexture(const std::string& path)
     if (image.pixels != nullptr) {
         texture = uploadTexture(image);
         if (texture != 0)
-            std::printf("  [TEX] %s (%dx%d)\n", path.c_str(), image.width, image.height);
+            logPrintf("  [TEX] %s (%dx%d)\n", path.c_str(), image.width, image.height);
     }
     if (texture == 0) {
         // A file that is no picture file at all (a FIFO, a device, over the size cap) says why.
         if (!image.fileProblem.empty())
-            std::printf("  [WARN] Texture load failed: %s (%s)\n", path.c_str(),
-                        image.fileProblem.c_str());
+            logPrintf("  [WARN] Texture load failed: %s (%s)\n", path.c_str(),
+                      image.fileProblem.c_str());
         else
-            std::printf("  [WARN] Texture load failed: %s\n", path.c_str());
+            logPrintf("  [WARN] Texture load failed: %s\n", path.c_str());
         return TextureRef{};
     }
     TextureRef ref{texture, image.width, image.height, path};

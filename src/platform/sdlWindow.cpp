@@ -1,5 +1,7 @@
 #include "platform/sdlWindow.h"
 
+#include "config/logOutput.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,8 +75,8 @@ PlayerWindow createPlayerWindow(int width, int height, bool fullscreen, bool hea
     result.window = window;
     result.context = context;
     refreshPlayerWindowSize(result);
-    std::printf("[WIN] Client size: %dx%d (requested=%dx%d, fullscreen=%s)\n", result.widthPixels,
-                result.heightPixels, width, height, fullscreen ? "true" : "false");
+    logPrintf("[WIN] Client size: %dx%d (requested=%dx%d, fullscreen=%s)\n", result.widthPixels,
+              result.heightPixels, width, height, fullscreen ? "true" : "false");
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "shaders/fileAccess.h"
 
+#include "config/logOutput.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -117,11 +119,106 @@ bool fileExists(const std::string& path)
     return fileExistsOnDisk(path);
 }
 
+namespace {
+
+int64_t nanoseconds(const timespec& time)
+{
+    return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+// File times tick coarsely: a file changed within a few seconds before it was looked at could
+// change again without its stamp moving.
+constexpr int64_t kTimestampSlackNs = 3'000'000'000;
+
+bool changedTooRecently(int64_t changedNs)
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return changedNs > nanoseconds(now) - kTimestampSlackNs;
+}
+
+FileStamp stampOf(const std::string& path, const struct stat* info)
+{
+    FileStamp stamp;
+    stamp.path = path;
+    if (info == nullptr) return stamp;
+    stamp.present = true;
+    stamp.mode = static_cast<uint32_t>(info->st_mode);
+    stamp.device = static_cast<uint64_t>(info->st_dev);
+    stamp.inode = static_cast<uint64_t>(info->st_ino);
+    stamp.size = static_cast<int64_t>(info->st_size);
+    stamp.modifiedNs = nanoseconds(info->st_mtim);
+    stamp.changedNs = nanoseconds(info->st_ctim);
+    return stamp;
+}
+
+FileStampRecording* innermostStamps = nullptr;
+
+// What stat found for the path, for the recordings in force.
+void noteStat(const std::string& path, const struct stat* info)
+{
+    if (innermostStamps != nullptr) noteFileStamp(stampOf(path, info));
+}
+
+// stat, noted.
+bool statNoted(const std::string& path, struct stat& info)
+{
+    const bool found = ::stat(path.c_str(), &info) == 0;
+    noteStat(path, found ? &info : nullptr);
+    return found;
+}
+
+} // namespace
+
+void noteFileStamp(const FileStamp& stamp)
+{
+    const bool recent = stamp.present && changedTooRecently(stamp.changedNs);
+    for (FileStampRecording* recording = innermostStamps; recording != nullptr;
+         recording = recording->outer_) {
+        FileStamps& stamps = recording->into_;
+        if (recent) stamps.unsettled = true;
+        const auto same = std::find_if(stamps.files.begin(), stamps.files.end(),
+                                       [&](const FileStamp& s) { return s.path == stamp.path; });
+        if (same == stamps.files.end())
+            stamps.files.push_back(stamp);
+        else if (!(*same == stamp))
+            stamps.unsettled = true;
+    }
+}
+
+FileStampRecording::FileStampRecording(FileStamps& into) : into_(into), outer_(innermostStamps)
+{
+    into_.packGeneration = shaderPack().generation;
+    innermostStamps = this;
+}
+
+FileStampRecording::~FileStampRecording() { innermostStamps = outer_; }
+
+FileStampPause::FileStampPause() : paused_(innermostStamps) { innermostStamps = nullptr; }
+
+FileStampPause::~FileStampPause() { innermostStamps = paused_; }
+
+bool filesAsStamped(const FileStamps& stamps, CurrentFileStamps& current)
+{
+    if (stamps.unsettled || stamps.packGeneration != shaderPack().generation) return false;
+    for (const FileStamp& stamp : stamps.files) {
+        auto found = current.find(stamp.path);
+        if (found == current.end()) {
+            struct stat info {};
+            const bool present = ::stat(stamp.path.c_str(), &info) == 0;
+            found = current.emplace(stamp.path, stampOf(stamp.path, present ? &info : nullptr))
+                        .first;
+        }
+        if (!(found->second == stamp)) return false;
+    }
+    return true;
+}
+
 bool fileExistsOnDisk(const std::string& path)
 {
     // One stat: every build asks this of every picture and shader candidate it names.
     struct stat info {};
-    return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    return !path.empty() && statNoted(path, info) && !S_ISDIR(info.st_mode);
 }
 
 bool directoryExists(const std::string& path)
@@ -212,13 +309,17 @@ bool openRegularFile(const std::string& path, uint64_t maxBytes, Descriptor& fil
         const int error = errno;
         result.problem = std::strerror(error);
         result.missing = error == ENOENT || error == ENOTDIR;
+        struct stat info {};
+        if (innermostStamps != nullptr) statNoted(path, info);
         return false;
     }
     struct stat info {};
     if (::fstat(file.fd, &info) != 0) {
         result.problem = std::strerror(errno);
+        noteStat(path, nullptr);
         return false;
     }
+    noteStat(path, &info);
     if (const char* problem = kindProblem(info.st_mode)) {
         result.problem = problem;
         return false;
@@ -327,15 +428,10 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
-int64_t nanoseconds(const timespec& time)
-{
-    return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
-}
-
 std::optional<FileIdentity> identityOf(const std::string& path)
 {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+    if (!statNoted(path, info) || !S_ISREG(info.st_mode) ||
         static_cast<uint64_t>(info.st_size) > kMaxShaderFileBytes)
         return std::nullopt;
     return FileIdentity{info.st_dev, info.st_ino, info.st_size, nanoseconds(info.st_mtim),
@@ -344,15 +440,14 @@ std::optional<FileIdentity> identityOf(const std::string& path)
 
 // Every build reads every shader file its entries name (composite children and their mix
 // shaders included), which at a loop was most of the rebuild. A file whose identity is
-// unchanged holds the text it held when it was read, so that text is kept. File times tick
-// coarsely: a file changed within a few seconds before it was read could change again with
-// the same identity, so such a read is not kept (the next build reads it again).
+// unchanged holds the text it held when it was read, so that text is kept. A file changed
+// shortly before it was read could change again with the same identity, so such a read is
+// not kept (the next build reads it again).
 struct RememberedText {
     FileIdentity identity;
     std::string text;
 };
 
-constexpr int64_t kTimestampSlackNs = 3'000'000'000;
 // Shows name a few dozen shader files; the bound only keeps a hostile show from holding
 // every file it names twice.
 constexpr size_t kMaxRememberedTextBytes = 64 * kMegabyte;
@@ -383,10 +478,7 @@ void rememberShaderText(const std::string& path, const FileIdentity& before,
 {
     // The file must not have moved while it was read, nor have changed just before.
     const std::optional<FileIdentity> after = identityOf(path);
-    if (!after || !(*after == before)) return;
-    timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    if (before.changedNs > nanoseconds(now) - kTimestampSlackNs) return;
+    if (!after || !(*after == before) || changedTooRecently(before.changedNs)) return;
     RememberedTexts& texts = rememberedTexts();
     const auto found = texts.byPath.find(path);
     if (found != texts.byPath.end()) {
@@ -423,7 +515,7 @@ std::string readShaderText(const std::string& path)
         const FileRead read = readFileCapped(path, kMaxShaderFileBytes);
         if (!read.ok()) {
             if (!read.missing)
-                std::printf("[SHADER] Cannot read %s: %s\n", path.c_str(), read.problem.c_str());
+                logPrintf("[SHADER] Cannot read %s: %s\n", path.c_str(), read.problem.c_str());
             return {};
         }
         text = textWithoutCarriageReturns(read.bytes);

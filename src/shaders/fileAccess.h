@@ -22,6 +22,8 @@ struct ShaderPack {
     // Absolute, normalised directories (ending in '/') under which pack keys are taken.
     std::vector<std::string> packRoots;
     bool loaded = false;
+    // Tells one loaded pack from another; 0 for no pack.
+    uint64_t generation = 0;
 };
 
 // The process-wide pack. Empty until the configuration reader loads it.
@@ -110,3 +112,66 @@ std::vector<unsigned char> readBinaryFile(const std::string& path, uint64_t maxB
 std::string readShaderText(const std::string& path);
 // Drops a leading UTF-8 byte order mark, if there is one.
 void stripByteOrderMark(std::string& text);
+
+// One file as the player found it: missing, or which version of it. The change time moves
+// with every write and cannot be set back by a user.
+struct FileStamp {
+    std::string path;
+    bool present = false;
+    uint32_t mode = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t modifiedNs = 0;
+    int64_t changedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The files one build looked at (existence checks, shader texts, file reads), each once. A
+// later build that finds every one of them as stamped, under the same shader pack, would
+// look at the same files and read the same texts.
+struct FileStamps {
+    std::vector<FileStamp> files;
+    uint64_t packGeneration = 0;
+    // A file had changed shortly before it was looked at, or changed while the build looked:
+    // file times tick coarsely, so a later change might leave the same stamp.
+    bool unsettled = false;
+};
+
+// While it lives, every file the player looks at is stamped into `into`. Recordings nest:
+// each one in force receives every stamp.
+class FileStampRecording {
+public:
+    explicit FileStampRecording(FileStamps& into);
+    ~FileStampRecording();
+    FileStampRecording(const FileStampRecording&) = delete;
+    FileStampRecording& operator=(const FileStampRecording&) = delete;
+
+private:
+    friend void noteFileStamp(const FileStamp& stamp);
+    friend class FileStampPause;
+    FileStamps& into_;
+    FileStampRecording* outer_;
+};
+
+// While it lives, nothing is stamped: for looks whose answer is kept for the rest of the
+// run, so no later build depends on the files they looked at.
+class FileStampPause {
+public:
+    FileStampPause();
+    ~FileStampPause();
+    FileStampPause(const FileStampPause&) = delete;
+    FileStampPause& operator=(const FileStampPause&) = delete;
+
+private:
+    FileStampRecording* paused_;
+};
+
+// Adds the stamp to every recording in force.
+void noteFileStamp(const FileStamp& stamp);
+
+// Each path's stamp as found now, taken once however many builds ask.
+using CurrentFileStamps = std::unordered_map<std::string, FileStamp>;
+// True when the stamps are settled, the shader pack is the one they were taken under and
+// every file is still as stamped.
+bool filesAsStamped(const FileStamps& stamps, CurrentFileStamps& current);

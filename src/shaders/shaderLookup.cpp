@@ -161,6 +161,9 @@ void resolveShaderSources(TimelineEntry& entry)
     const std::string key = entry.baseDir + '\0' + entry.type;
     auto found = lookupMemo().find(key);
     if (found == lookupMemo().end()) {
+        // The answer stands for the rest of the run, so a build that asks does not depend on
+        // the files the look went through, only on the files it names.
+        const FileStampPause unrecorded;
         lookUpShaderSources(entry);
         lookupMemo()[key] = ResolvedSources{entry.vertexPath, entry.fragmentPath, entry.bufferAPath};
         return;

@@ -1,5 +1,6 @@
 #include "shaders/shaderPack.h"
 
+#include "config/logOutput.h"
 #include "shaders/fileAccess.h"
 
 #include <algorithm>
@@ -172,6 +173,8 @@ void loadShaderPack(const std::string& baseDir)
     ShaderPack& pack = shaderPack();
     if (pack.loaded) return;
     pack.loaded = true;
+    static uint64_t loads = 0;
+    pack.generation = ++loads;
 
     for (const std::string& tree : shaderDirectories(baseDir))
         pack.packRoots.push_back(shaderRoot(tree));
@@ -195,23 +198,23 @@ void loadShaderPack(const std::string& baseDir)
 
     const FileRead read = readFileCapped(*packPath, kMaxPackFileBytes);
     if (!read.ok()) {
-        std::printf("[SHADERPACK] Cannot read %s: %s\n", packPath->c_str(), read.problem.c_str());
+        logPrintf("[SHADERPACK] Cannot read %s: %s\n", packPath->c_str(), read.problem.c_str());
         return;
     }
     PackContents contents = readPackContents(read.bytes);
     if (!contents.validHeader) {
-        std::printf("[SHADERPACK] Invalid pack: %s\n", packPath->c_str());
+        logPrintf("[SHADERPACK] Invalid pack: %s\n", packPath->c_str());
         return;
     }
     for (PackEntry& entry : contents.entries) {
         if (!entry.problem.empty()) {
-            std::printf("[SHADERPACK] Skipping entry %s: %s\n", printableName(entry.name).c_str(),
-                        entry.problem.c_str());
+            logPrintf("[SHADERPACK] Skipping entry %s: %s\n", printableName(entry.name).c_str(),
+                      entry.problem.c_str());
             continue;
         }
         const auto [slot, added] = pack.entries.insert_or_assign(entry.key, std::move(entry.data));
         if (added) pack.keyOrder.push_back(slot->first);
     }
-    std::printf("[SHADERPACK] Loaded %d shaders from %s\n", static_cast<int>(pack.entries.size()),
-                packPath->c_str());
+    logPrintf("[SHADERPACK] Loaded %d shaders from %s\n", static_cast<int>(pack.entries.size()),
+              packPath->c_str());
 }

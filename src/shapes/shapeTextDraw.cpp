@@ -1,5 +1,6 @@
 #include "shapes/shapeTextDraw.h"
 
+#include "config/logOutput.h"
 #include "gl/shaderProgram.h"
 #include "shapes/svgShape.h"
 
@@ -70,7 +71,7 @@ bool acquireMask(ShapeTextSettings& settings, const std::string& baseDir,
                      .first;
         sharedMaskKeys()[texture] = key;
     } else {
-        std::fputs(shared->second.log.c_str(), stdout);
+        logText(shared->second.log);
     }
     SharedMask& mask = shared->second;
     ++mask.holders;

@@ -1,5 +1,6 @@
 #include "shapes/svgShape.h"
 
+#include "config/logOutput.h"
 #include "shaders/fileAccess.h"
 
 #include <algorithm>
@@ -650,13 +651,13 @@ SvgRaster rasterizeSvgShape(const std::string& svgPath, const std::string& baseD
     SvgRaster raster;
     const std::string resolved = resolveSvgPath(svgPath, baseDir);
     if (resolved.empty()) {
-        std::printf("[SHAPETEXT] SVG not found: %s\n", svgPath.c_str());
+        logPrintf("[SHAPETEXT] SVG not found: %s\n", svgPath.c_str());
         return raster;
     }
     const FileRead read = readFileCapped(resolved, kMaxDescriptionFileBytes);
     if (!read.ok()) {
-        std::printf("[SHAPETEXT] Cannot read SVG %s: %s\n", resolved.c_str(),
-                    read.problem.c_str());
+        logPrintf("[SHAPETEXT] Cannot read SVG %s: %s\n", resolved.c_str(),
+                  read.problem.c_str());
         return raster;
     }
     // An empty file is reported like any other file without a usable path, as --check does.
@@ -668,10 +669,10 @@ SvgRaster rasterizeSvgShape(const std::string& svgPath, const std::string& baseD
         char line[64];
         std::snprintf(line, sizeof line, "[SHAPETEXT] Left out %zu contours", leftOut);
         raster.log = std::string(line) + " with out-of-range coordinates: " + resolved + "\n";
-        std::fputs(raster.log.c_str(), stdout);
+        logText(raster.log);
     }
     if (contours.empty()) {
-        std::printf("[SHAPETEXT] SVG has no supported paths: %s\n", resolved.c_str());
+        logPrintf("[SHAPETEXT] SVG has no supported paths: %s\n", resolved.c_str());
         return raster;
     }
 
@@ -721,8 +722,8 @@ SvgRaster rasterizeSvgShape(const std::string& svgPath, const std::string& baseD
 
     const int64_t crossings = countFillCrossings(contours, size.height);
     if (crossings > kMaxFillCrossings) {
-        std::printf("[SHAPETEXT] SVG too complex to fill (%lld edge crossings): %s\n",
-                    static_cast<long long>(crossings), resolved.c_str());
+        logPrintf("[SHAPETEXT] SVG too complex to fill (%lld edge crossings): %s\n",
+                  static_cast<long long>(crossings), resolved.c_str());
         return raster;
     }
     raster.width = size.width;
@@ -734,7 +735,7 @@ SvgRaster rasterizeSvgShape(const std::string& svgPath, const std::string& baseD
     std::snprintf(sizes, sizeof sizes, " (%dx%d, %d contours)\n", size.width, size.height,
                   static_cast<int>(contours.size()));
     const std::string rasterized = "[SHAPETEXT] Rasterized " + resolved + sizes;
-    std::fputs(rasterized.c_str(), stdout);
+    logText(rasterized);
     raster.log += rasterized;
     raster.ok = true;
     return raster;

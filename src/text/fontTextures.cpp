@@ -1,5 +1,6 @@
 #include "text/fontTextures.h"
 
+#include "config/logOutput.h"
 #include "gl/imageDecode.h"
 #include "shaders/fileAccess.h"
 #include "text/bitmapFont.h"
@@ -18,7 +19,7 @@ bool readBitmapFontJson(const std::string& path, JsonValue& root)
 {
     const FileRead read = readFileCapped(path, kMaxDescriptionFileBytes);
     if (!read.ok()) {
-        std::printf("[FONT] Cannot read %s: %s\n", path.c_str(), read.problem.c_str());
+        logPrintf("[FONT] Cannot read %s: %s\n", path.c_str(), read.problem.c_str());
         return false;
     }
     root = parseJson(textWithoutCarriageReturns(read.bytes));
@@ -48,10 +49,10 @@ std::unordered_map<GLuint, std::string>& sharedFontKeys()
 
 void printLoadedFont(const ColorFont& font)
 {
-    std::printf("[KTEXT] Loaded color font: %s (%d glyphs, %dx%d, cell=%dx%d, lineAdvance=%.1f)\n",
-                font.texturePath.c_str(), colorFontGlyphCount(font), font.textureWidth,
-                font.textureHeight, font.cellWidth, font.cellHeight,
-                static_cast<double>(font.lineAdvance));
+    logPrintf("[KTEXT] Loaded color font: %s (%d glyphs, %dx%d, cell=%dx%d, lineAdvance=%.1f)\n",
+              font.texturePath.c_str(), colorFontGlyphCount(font), font.textureWidth,
+              font.textureHeight, font.cellWidth, font.cellHeight,
+              static_cast<double>(font.lineAdvance));
 }
 
 }  // namespace
@@ -69,7 +70,7 @@ bool loadColorFont(const std::string& baseDir, const std::string& fontPath, Colo
     }
     const ColorFontSource source = readColorFontSource(baseDir, fontPath, font);
     if (!source.problem.empty()) {
-        std::printf("[KTEXT] %s\n", source.problem.c_str());
+        logPrintf("[KTEXT] %s\n", source.problem.c_str());
         return false;
     }
     const std::string& texturePath = source.texturePath;
@@ -78,7 +79,7 @@ bool loadColorFont(const std::string& baseDir, const std::string& fontPath, Colo
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     const DecodedImage image = decodeImageFile(texturePath, maxSize);
     if (image.pixels == nullptr) {
-        std::printf("[KTEXT] Failed to load texture: %s\n", texturePath.c_str());
+        logPrintf("[KTEXT] Failed to load texture: %s\n", texturePath.c_str());
         return false;
     }
     font.texturePath = texturePath;
@@ -127,19 +128,19 @@ void loadBitmapFont(const std::string& configDir)
     if (bitmapFont != 0) return;
     const std::string path = findBitmapFontFile(configDir);
     if (path.empty()) {
-        std::printf("[FONT] bitmapfont.json not found\n");
+        logPrintf("[FONT] bitmapfont.json not found\n");
         return;
     }
     JsonValue root;
     if (!readBitmapFontJson(path, root)) return;
     const BitmapFontGlyphs glyphs = readBitmapFontGlyphs(root);
     if (glyphs.tooLargeCount > 0) {
-        std::printf("[FONT] Left out %d glyphs with codes above %d (texts are single bytes)\n",
-                    glyphs.tooLargeCount, kBitmapFontMaxCode);
+        logPrintf("[FONT] Left out %d glyphs with codes above %d (texts are single bytes)\n",
+                  glyphs.tooLargeCount, kBitmapFontMaxCode);
     }
     if (glyphs.texels.empty()) {
         // Without this line an unusable font would only show as blank bitmap texts.
-        std::printf("[FONT] No usable glyph in %s\n", path.c_str());
+        logPrintf("[FONT] No usable glyph in %s\n", path.c_str());
         return;
     }
     glGenTextures(1, &bitmapFont);
@@ -150,7 +151,7 @@ void loadBitmapFont(const std::string& configDir)
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_1D, 0);
-    std::printf("[FONT] Loaded %d glyphs (maxCode=%d)\n", glyphs.glyphCount, glyphs.maxCode);
+    logPrintf("[FONT] Loaded %d glyphs (maxCode=%d)\n", glyphs.glyphCount, glyphs.maxCode);
 }
 
 GLuint bitmapFontTexture() { return bitmapFont; }

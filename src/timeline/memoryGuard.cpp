@@ -1,5 +1,7 @@
 #include "timeline/memoryGuard.h"
 
+#include "config/logOutput.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cerrno>
@@ -148,10 +150,10 @@ bool reportShortage(const MemoryReadings& readings, size_t built, size_t total)
 {
     const std::string shortage = memoryShortage(readings);
     if (shortage.empty()) return false;
-    std::printf("[ERROR] Out of memory: the show does not fit (%s, %llu MB in use after %zu of "
-                "%zu entries); stopping.\n",
-                shortage.c_str(), static_cast<unsigned long long>(toMiB(readings.resident)),
-                built, total);
+    logPrintf("[ERROR] Out of memory: the show does not fit (%s, %llu MB in use after %zu of "
+              "%zu entries); stopping.\n",
+              shortage.c_str(), static_cast<unsigned long long>(toMiB(readings.resident)),
+              built, total);
     return true;
 }
 

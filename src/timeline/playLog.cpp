@@ -1,5 +1,6 @@
 #include "timeline/playLog.h"
 
+#include "config/logOutput.h"
 #include "timeline/timelineRules.h"
 
 #include <cstdio>
@@ -8,12 +9,12 @@ namespace {
 
 void printOverlayLine(const char* tag, const TimelineEntry& entry)
 {
-    std::printf("       [%s] scene=%s id=%s type=%s entryIn=%.3fs entryOut=%.3fs dur=%.3fs "
-                "layer=%d\n",
-                tag, orNone(entry.scene), orNone(entry.id), entry.type.c_str(),
-                static_cast<double>(entry.start),
-                static_cast<double>(entry.start + entry.duration),
-                static_cast<double>(entry.duration), entry.layer);
+    logPrintf("       [%s] scene=%s id=%s type=%s entryIn=%.3fs entryOut=%.3fs dur=%.3fs "
+              "layer=%d\n",
+              tag, orNone(entry.scene), orNone(entry.id), entry.type.c_str(),
+              static_cast<double>(entry.start),
+              static_cast<double>(entry.start + entry.duration),
+              static_cast<double>(entry.duration), entry.layer);
 }
 
 void printOverlayLines(const EntryList& list, const std::vector<size_t>& overlays)
@@ -48,18 +49,18 @@ static void printBaseState(const char* lead, const EntryList& list, double t, in
 {
     const int count = static_cast<int>(overlays.size());
     if (base == kNoInstance) {
-        std::printf("%s t=%.3fs scene=(none) base=(none) overlays=%d\n", lead,
-                    logSeconds(t), count);
+        logPrintf("%s t=%.3fs scene=(none) base=(none) overlays=%d\n", lead,
+                  logSeconds(t), count);
         return;
     }
     const TimelineEntry& entry = *list[static_cast<size_t>(base)];
-    std::printf("%s t=%.3fs scene=%s sceneIn=%.3fs sceneOut=%.3fs base=%s type=%s "
-                "entryIn=%.3fs entryOut=%.3fs overlays=%d\n",
-                lead, logSeconds(t), orNone(entry.scene),
-                static_cast<double>(sceneStartTime(list, entry.scene)),
-                static_cast<double>(sceneEndTime(list, entry.scene)), orNone(entry.id),
-                entry.type.c_str(), static_cast<double>(entry.start),
-                static_cast<double>(entry.start + entry.duration), count);
+    logPrintf("%s t=%.3fs scene=%s sceneIn=%.3fs sceneOut=%.3fs base=%s type=%s "
+              "entryIn=%.3fs entryOut=%.3fs overlays=%d\n",
+              lead, logSeconds(t), orNone(entry.scene),
+              static_cast<double>(sceneStartTime(list, entry.scene)),
+              static_cast<double>(sceneEndTime(list, entry.scene)), orNone(entry.id),
+              entry.type.c_str(), static_cast<double>(entry.start),
+              static_cast<double>(entry.start + entry.duration), count);
     printOverlayLines(list, overlays);
 }
 
@@ -81,17 +82,17 @@ void logTransitionState(std::string& lastLogSignature, const EntryList& list, do
     std::string signature = transitionSignature(sceneA, sceneB, entryA, entryB);
     if (signature == lastLogSignature) return;
     lastLogSignature = std::move(signature);
-    std::printf("[PLAY] t=%.3fs transition %.3f scene=%s sceneIn=%.3fs sceneOut=%.3fs -> "
-                "scene=%s sceneIn=%.3fs sceneOut=%.3fs\n",
-                logSeconds(t), static_cast<double>(progress), orNone(sceneA),
-                static_cast<double>(sceneStartTime(list, sceneA)),
-                static_cast<double>(sceneEndTime(list, sceneA)), orNone(sceneB),
-                static_cast<double>(sceneStartTime(list, sceneB)),
-                static_cast<double>(sceneEndTime(list, sceneB)));
+    logPrintf("[PLAY] t=%.3fs transition %.3f scene=%s sceneIn=%.3fs sceneOut=%.3fs -> "
+              "scene=%s sceneIn=%.3fs sceneOut=%.3fs\n",
+              logSeconds(t), static_cast<double>(progress), orNone(sceneA),
+              static_cast<double>(sceneStartTime(list, sceneA)),
+              static_cast<double>(sceneEndTime(list, sceneA)), orNone(sceneB),
+              static_cast<double>(sceneStartTime(list, sceneB)),
+              static_cast<double>(sceneEndTime(list, sceneB)));
     if (entryA) printOverlayLine("OUT", *entryA);
-    else std::printf("       [%s] (none)\n", "OUT");
+    else logPrintf("       [%s] (none)\n", "OUT");
     if (entryB) printOverlayLine("IN", *entryB);
-    else std::printf("       [%s] (none)\n", "IN");
+    else logPrintf("       [%s] (none)\n", "IN");
 }
 
 void logFinalFrame(const EntryList& list, double t)

@@ -1,6 +1,7 @@
 #include "timeline/timelineLoad.h"
 
 #include "composites/compositeKinds.h"
+#include "config/logOutput.h"
 #include "effects/effectDraw.h"
 #include "effects/effectFactory.h"
 #include "effects/instanceRender.h"
@@ -11,6 +12,7 @@
 #include "timeline/timelineRules.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -45,35 +47,51 @@ void warmUpInstance(EffectInstance& instance, bool blended, bool rebuilt)
 }
 
 // A rebuild keeps the previous build alive until it is done, so the programs both use are
-// shared instead of deleted and linked again; then the previous build's BufferA pairs go to
-// the new instances that need one (cleared, so each still starts from no history) and the
-// rest is released.
-void finishRebuild(InstanceList& previous, InstanceList& list)
+// shared instead of deleted and linked again; then the BufferA pairs of the instances given
+// up go to the new instances that need one (cleared, so each still starts from no history)
+// and the rest is released.
+void finishRebuild(InstanceList& givenUp, InstanceList& list)
 {
     size_t next = 0;
     for (TimelineInstance& element : list) {
         EffectInstance& instance = element.instance;
         if (!instance.hasBuffer || instance.bufferFbo[0] != 0) continue;
-        while (next < previous.size() && previous[next].instance.bufferFbo[0] == 0) ++next;
-        if (next == previous.size()) break;
-        handOverBufferPair(previous[next].instance, instance);
+        while (next < givenUp.size() && givenUp[next].instance.bufferFbo[0] == 0) ++next;
+        if (next == givenUp.size()) break;
+        handOverBufferPair(givenUp[next].instance, instance);
         ++next;
     }
-    releaseTimelineInstances(previous);
+    releaseTimelineInstances(givenUp);
 }
 
-// The per-entry steps both builders share, after the builder's own load line.
-void buildEntry(InstanceList& list, const TimelineEntry& entry, bool warmBlended, bool rebuilt)
+// The per-entry steps both builders share, after the builder's own load line: the built
+// element, with what its build printed and looked at, or nothing when it failed.
+std::optional<TimelineInstance> buildEntry(const TimelineEntry& entry, bool warmBlended,
+                                           bool rebuilt)
 {
-    EffectInstance instance = createEffect(entry);
-    if (instance.program == 0) {
-        std::printf("  [SKIP] %s (shader failed)\n", entry.type.c_str());
-        releaseEffect(instance);
-        return;
+    TimelineInstance element;
+    {
+        const LogRecording log(element.buildLog);
+        const FileStampRecording files(element.inputs);
+        element.instance = createEffect(entry);
+        EffectInstance& instance = element.instance;
+        if (instance.program == 0) {
+            logPrintf("  [SKIP] %s (shader failed)\n", entry.type.c_str());
+            releaseEffect(instance);
+            return std::nullopt;
+        }
+        logPrintf("  [OK] %s%s\n", entry.type.c_str(), instance.hasBuffer ? " (+BufferA)" : "");
+        warmUpInstance(instance, warmBlended, rebuilt);
     }
-    std::printf("  [OK] %s%s\n", entry.type.c_str(), instance.hasBuffer ? " (+BufferA)" : "");
-    warmUpInstance(instance, warmBlended, rebuilt);
-    list.push_back(TimelineInstance{std::move(instance), entry});
+    element.entry = entry;
+    return element;
+}
+
+// Moves list[at] and everything after it to givenUp.
+void giveUpFrom(InstanceList& list, size_t at, InstanceList& givenUp)
+{
+    for (size_t i = at; i < list.size(); ++i) givenUp.push_back(std::move(list[i]));
+    list.resize(at);
 }
 
 } // namespace
@@ -86,35 +104,61 @@ void releaseTimelineInstances(InstanceList& list)
 
 bool loadTimelineInstances(InstanceList& list, const RuntimeConfig& config)
 {
-    InstanceList previous = std::move(list);
-    list.clear();
-    std::printf("[TIMELINE] Loading %d entries\n", static_cast<int>(config.entries.size()));
+    logPrintf("[TIMELINE] Loading %d entries\n", static_cast<int>(config.entries.size()));
+    // The previous build stays in the list while the new one is made: an instance whose entry
+    // and files are unchanged is restarted where it stands, the others share its programs.
     // Instances are large records; growing the list would hold two copies of it at once.
     list.reserve(config.entries.size());
     const ShaderLookupMemo lookups;
     // The entries of a rebuild all fitted in the previous build, which is still alive.
-    const bool rebuild = !previous.empty();
+    const bool rebuild = !list.empty();
+    InstanceList givenUp;
     RebuildMemoryWatch watch;
+    CurrentFileStamps files;
     size_t done = 0;
+    // list[at] is the first element of the previous build not yet kept or given up.
+    size_t at = 0;
     for (const TimelineEntry& entry : config.entries) {
+        const auto printLoadLine = [&entry] {
+            logPrintf("  [LOAD] t=%.3fs dur=%.3fs scene=%s type=%s\n",
+                      static_cast<double>(entry.start), static_cast<double>(entry.duration),
+                      orNone(entry.scene), entry.type.c_str());
+        };
+        // Entries alike are interchangeable, so an element goes to the first entry equal to
+        // its own.
+        if (at < list.size() && list[at].entry == entry) {
+            TimelineInstance& previous = list[at];
+            // Restarted, it takes no memory the previous build did not hold already.
+            if (filesAsStamped(previous.inputs, files) && restartEffect(previous.instance)) {
+                ++done;
+                printLoadLine();
+                logText(previous.buildLog);
+                ++at;
+                continue;
+            }
+            givenUp.push_back(std::move(previous));
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+        }
         const bool exhausted = rebuild ? memoryExhausted(watch, done, config.entries.size())
                                        : memoryExhausted(done, config.entries.size());
         ++done;
         if (exhausted) {
-            finishRebuild(previous, list);
+            giveUpFrom(list, at, givenUp);
+            finishRebuild(givenUp, list);
             return false;
         }
         if (isCpuOnlyType(entry.type)) {
-            std::printf("  [SKIP] %s (CPU-only, not supported)\n", entry.type.c_str());
+            logPrintf("  [SKIP] %s (CPU-only, not supported)\n", entry.type.c_str());
             continue;
         }
-        std::printf("  [LOAD] t=%.3fs dur=%.3fs scene=%s type=%s\n",
-                    static_cast<double>(entry.start), static_cast<double>(entry.duration),
-                    orNone(entry.scene), entry.type.c_str());
+        printLoadLine();
         // A rebuild of the native timeline builds the very entries of the previous build.
-        buildEntry(list, entry, entry.overlay, rebuild);
+        std::optional<TimelineInstance> built = buildEntry(entry, entry.overlay, rebuild);
+        if (built) list.insert(list.begin() + static_cast<std::ptrdiff_t>(at++), std::move(*built));
     }
-    finishRebuild(previous, list);
+    // What no entry took any more (the configuration changed).
+    giveUpFrom(list, at, givenUp);
+    finishRebuild(givenUp, list);
     return true;
 }
 
@@ -129,10 +173,10 @@ bool loadSceneInstances(InstanceList& list, double& sceneClockSeconds, const Run
         return true;
     }
     const SceneDef& scene = config.scenes[static_cast<size_t>(index)];
-    std::printf("[SCENE %d/%d] \"%s\" (%d entries, duration=%.1fs)\n", index + 1,
-                static_cast<int>(config.scenes.size()), scene.id.c_str(),
-                static_cast<int>(scene.entries.size()),
-                static_cast<double>(sceneDuration(config, index)));
+    logPrintf("[SCENE %d/%d] \"%s\" (%d entries, duration=%.1fs)\n", index + 1,
+              static_cast<int>(config.scenes.size()), scene.id.c_str(),
+              static_cast<int>(scene.entries.size()),
+              static_cast<double>(sceneDuration(config, index)));
     list.reserve(scene.entries.size());
     const ShaderLookupMemo lookups;
     size_t done = 0;
@@ -142,14 +186,16 @@ bool loadSceneInstances(InstanceList& list, double& sceneClockSeconds, const Run
             return false;
         }
         if (isCpuOnlyType(entry.type)) {
-            std::printf("  [SKIP] %s (CPU-only, not supported)\n", entry.type.c_str());
+            logPrintf("  [SKIP] %s (CPU-only, not supported)\n", entry.type.c_str());
             continue;
         }
-        std::printf("  [LOAD] %s vert=%s frag=%s\n", entry.type.c_str(), orNone(entry.vertexPath),
-                    orNone(entry.fragmentPath));
+        logPrintf("  [LOAD] %s vert=%s frag=%s\n", entry.type.c_str(), orNone(entry.vertexPath),
+                  orNone(entry.fragmentPath));
         // Only the first element of the list is drawn unblended, whatever was skipped before it.
         // Another scene's entries were not built before.
-        buildEntry(list, entry, !list.empty() || entry.overlay, false);
+        std::optional<TimelineInstance> built =
+            buildEntry(entry, !list.empty() || entry.overlay, false);
+        if (built) list.push_back(std::move(*built));
     }
     finishRebuild(previous, list);
     return true;
