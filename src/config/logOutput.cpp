@@ -48,3 +48,7 @@ LogRecording::LogRecording(std::string& into) : into_(into), outer_(innermost)
 }
 
 LogRecording::~LogRecording() { innermost = outer_; }
+
+LogRecordingPause::LogRecordingPause() : paused_(innermost) { innermost = nullptr; }
+
+LogRecordingPause::~LogRecordingPause() { innermost = paused_; }

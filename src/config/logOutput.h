@@ -20,6 +20,21 @@ public:
 
 private:
     friend void logText(const std::string& text);
+    friend class LogRecordingPause;
     std::string& into_;
     LogRecording* outer_;
+};
+
+// While it lives, lines are printed but not recorded: for what the player says once per run
+// (a picture entering the texture cache, the music channel opening), which a later build
+// does not say again.
+class LogRecordingPause {
+public:
+    LogRecordingPause();
+    ~LogRecordingPause();
+    LogRecordingPause(const LogRecordingPause&) = delete;
+    LogRecordingPause& operator=(const LogRecordingPause&) = delete;
+
+private:
+    LogRecording* paused_;
 };

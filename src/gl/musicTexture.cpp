@@ -28,6 +28,8 @@ MusicChannel& musicChannel()
 
 void openChannelMusic(MusicChannel& channel, const std::string& who)
 {
+    // Said once, by the first build that asks; later builds do not open the music again.
+    const LogRecordingPause once;
     channel.opened = true;
     if (channel.path.empty()) {
         logPrintf("  [TEX] %s asks for music but the show has none (audio.path); the channel "

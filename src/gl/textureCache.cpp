@@ -48,6 +48,8 @@ TextureRef loadTexture(const std::string& path)
     GLuint texture = 0;
     if (image.pixels != nullptr) {
         texture = uploadTexture(image);
+        // Said when the picture enters the cache; a later build finds it there silently.
+        const LogRecordingPause once;
         if (texture != 0)
             logPrintf("  [TEX] %s (%dx%d)\n", path.c_str(), image.width, image.height);
     }

@@ -177,12 +177,11 @@ void noteFileStamp(const FileStamp& stamp)
          recording = recording->outer_) {
         FileStamps& stamps = recording->into_;
         if (recent) stamps.unsettled = true;
+        // A file found changed later in the same build still differs from its first stamp
+        // now, so the first one is all a later build needs.
         const auto same = std::find_if(stamps.files.begin(), stamps.files.end(),
                                        [&](const FileStamp& s) { return s.path == stamp.path; });
-        if (same == stamps.files.end())
-            stamps.files.push_back(stamp);
-        else if (!(*same == stamp))
-            stamps.unsettled = true;
+        if (same == stamps.files.end()) stamps.files.push_back(stamp);
     }
 }
 

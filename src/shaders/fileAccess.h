@@ -133,8 +133,8 @@ struct FileStamp {
 struct FileStamps {
     std::vector<FileStamp> files;
     uint64_t packGeneration = 0;
-    // A file had changed shortly before it was looked at, or changed while the build looked:
-    // file times tick coarsely, so a later change might leave the same stamp.
+    // A file had changed shortly before it was looked at: file times tick coarsely, so a
+    // later change might leave the same stamp.
     bool unsettled = false;
 };
 

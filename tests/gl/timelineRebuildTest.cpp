@@ -1,6 +1,7 @@
 // The rebuild at a loop of the native timeline: every instance starts again from time 0 and
-// fresh BufferA contents, with the programs and BufferA pairs of the previous build reused,
-// and nothing left behind once the last build is released.
+// fresh BufferA contents, kept and restarted while its files are unchanged, otherwise built
+// again with the programs and BufferA pairs of the previous build reused; the log is the
+// same either way, and nothing is left behind once the last build is released.
 
 #include "glTestSupport.h"
 
@@ -14,7 +15,9 @@
 #include "timeline/frameCompose.h"
 #include "timeline/timelineLoad.h"
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -30,6 +33,10 @@ void writeFeedbackShow(const TempDir& dir)
                             solidEntry("glow", "s", 0, 4, "0, 0, 0, 0.5",
                                        "\"overlay\": true")}));
 }
+
+// File times cannot tell two writes within a few seconds apart, so a loop keeps only
+// instances whose files are older than that; a test of the kept path waits for it.
+void letFilesSettle() { std::this_thread::sleep_for(std::chrono::milliseconds(3500)); }
 
 Rgba drawFrame(InstanceList& list, const RuntimeConfig& config)
 {
@@ -66,19 +73,31 @@ LiveCounts countLive()
             liveObjects([](GLuint name) { return glIsTexture(name); })};
 }
 
-TEST_F(GlTest, ALoopStartsFreshWithThePreviousBuildsProgramsAndPairs)
+// Run with files just written (every instance is built again) and with files settled (every
+// instance is kept and restarted): a loop must look the same either way.
+class LoopTest : public GlTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool settled() const { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(FilesFreshOrSettled, LoopTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Kept" : "BuiltAgain"; });
+
+TEST_P(LoopTest, ALoopStartsFreshWithThePreviousBuildsProgramsAndPairs)
 {
     TempDir dir;
     writeFeedbackShow(dir);
+    if (settled()) letFilesSettle();
     const RuntimeConfig config = loadRuntimeConfig(dir.path("config.json"));
     ASSERT_EQ(config.entries.size(), 2u);
     const LiveCounts before = countLive();
     const size_t sharedBefore = sharedProgramCount();
 
     InstanceList list;
-    captureStdout([&] { loadTimelineInstances(list, config); });
+    const std::string firstLog = captureStdout([&] { loadTimelineInstances(list, config); });
     ASSERT_EQ(list.size(), 2u);
     ASSERT_TRUE(list[0].instance.hasBuffer);
+    ASSERT_EQ(list[0].inputs.unsettled, !settled());
     const Rgba first = drawFrame(list, config);
     // History 0.25, time 1/16, frame 1 of 8, all halved by the overlay's half-transparent black.
     EXPECT_TRUE(pixelNear(first, {32, 8, 16, 191}, 2));
@@ -92,7 +111,7 @@ TEST_F(GlTest, ALoopStartsFreshWithThePreviousBuildsProgramsAndPairs)
     for (int loop = 0; loop < 12; ++loop) {
         SCOPED_TRACE(loop);
         const std::string log = captureStdout([&] { loadTimelineInstances(list, config); });
-        EXPECT_TRUE(contains(log, "[TIMELINE] Loading 2 entries\n")) << log;
+        EXPECT_EQ(log, firstLog);
         ASSERT_EQ(list.size(), 2u);
         EXPECT_EQ(list[0].instance.program, program);
         EXPECT_EQ(list[0].instance.bufferProgram, bufferProgram);
@@ -113,7 +132,7 @@ TEST_F(GlTest, ALoopStartsFreshWithThePreviousBuildsProgramsAndPairs)
 
 // The same for a composite: a chain whose source and post-process both keep BufferA history
 // must show, at the loop's first frame, exactly the show's first frame.
-TEST_F(GlTest, ALoopStartsACompositesChildrenFresh)
+TEST_P(LoopTest, ALoopStartsACompositesChildrenFresh)
 {
     TempDir dir;
     writeTestShaders(dir, false);
@@ -122,6 +141,7 @@ TEST_F(GlTest, ALoopStartsACompositesChildrenFresh)
               nativeConfig({R"({"id": "chain", "scene": "s", "type": "chain", "start": 0,
                                "duration": 4, "params": {"source": {"type": "trail"},
                                "postProcess": {"type": "trail"}}})"}));
+    if (settled()) letFilesSettle();
     const RuntimeConfig config = loadRuntimeConfig(dir.path("config.json"));
     ASSERT_EQ(config.entries.size(), 1u);
     const LiveCounts before = countLive();
@@ -130,6 +150,7 @@ TEST_F(GlTest, ALoopStartsACompositesChildrenFresh)
     captureStdout([&] { loadTimelineInstances(list, config); });
     ASSERT_EQ(list.size(), 1u);
     ASSERT_TRUE(list[0].instance.isChain);
+    const CompositeState* built = list[0].instance.composite.get();
     const Rgba first = drawFrame(list, config);
     const Rgba second = drawFrame(list, config);
     EXPECT_FALSE(pixelNear(second, first, 8)) << "the children's history and clocks move on";
@@ -139,6 +160,10 @@ TEST_F(GlTest, ALoopStartsACompositesChildrenFresh)
         captureStdout([&] { loadTimelineInstances(list, config); });
         ASSERT_EQ(list.size(), 1u);
         ASSERT_TRUE(list[0].instance.composite);
+        // Kept, the chain holds the very children it was built with.
+        if (settled()) {
+            EXPECT_EQ(list[0].instance.composite.get(), built);
+        }
         const ChainState& chain = list[0].instance.composite->chain;
         ASSERT_TRUE(chain.source && chain.post);
         EXPECT_EQ(chain.source->time, 0.0);
@@ -210,6 +235,121 @@ TEST_F(GlTest, TheBundledShowLeavesNothingBehindAfterLoops)
     // What the player's shutdown releases besides the instances.
     releaseMusicChannel();
     if (blitProgram() != 0) releaseBlitProgram();
+    EXPECT_EQ(countLive(), before);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> entryIds(const InstanceList& list)
+{
+    std::vector<std::string> ids;
+    for (const TimelineInstance& element : list) ids.push_back(element.entry.id);
+    return ids;
+}
+
+// The bundled show's files are settled, so a loop keeps every instance. What it prints must be
+// what building the show again prints (a second list built beside the first, as a loop built
+// before instances were kept), for every kind the show uses.
+TEST_F(GlTest, AKeptInstancePrintsWhatBuildingItAgainPrints)
+{
+    const RuntimeConfig config = loadRuntimeConfig(std::string(LV_SOURCE_DIR) + "/show/config.json");
+    InstanceList list;
+    captureStdout([&] { loadTimelineInstances(list, config); });
+    ASSERT_EQ(list.size(), config.entries.size());
+    drawFrame(list, config);
+    InstanceList again;
+    const std::string builtAgain = captureStdout([&] { loadTimelineInstances(again, config); });
+    std::vector<const CompositeState*> composites;
+    for (const TimelineInstance& element : list) composites.push_back(element.instance.composite.get());
+
+    const std::string kept = captureStdout([&] { loadTimelineInstances(list, config); });
+    EXPECT_EQ(kept, builtAgain);
+    ASSERT_EQ(list.size(), config.entries.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        SCOPED_TRACE(list[i].entry.type);
+        EXPECT_EQ(list[i].instance.composite.get(), composites[i]) << "kept, not built again";
+        EXPECT_EQ(list[i].instance.time, 0.0);
+        EXPECT_EQ(list[i].instance.frame, 0);
+    }
+    releaseTimelineInstances(again);
+    releaseTimelineInstances(list);
+    releaseTextureCache();
+    releaseMusicChannel();
+    if (blitProgram() != 0) releaseBlitProgram();
+}
+
+// Between loops a show maker edits files: a shader that failed now compiles, then breaks
+// again, a picture appears, a shader changes colour. The loop builds exactly the entries
+// whose files changed, in their places, and keeps the others.
+TEST_F(GlTest, ALoopBuildsAgainOnlyTheEntriesWhoseFilesChanged)
+{
+    TempDir dir;
+    writeTestShaders(dir, false);
+    const std::string broken = "#version 330 core\nout vec4 FragColor;\nvoid main() { oops }\n";
+    const auto fxShader = [](const char* colour) {
+        return std::string("#version 330 core\nout vec4 FragColor;\nvoid main() { FragColor = "
+                           "vec4(") + colour + "); }\n";
+    };
+    dir.write("assets/shaders/fx/Fx.frag", broken);
+    dir.write("config.json",
+              nativeConfig({solidEntry("red", "s", 0, 4, "1, 0, 0, 1"),
+                            R"({"id": "fx", "scene": "s", "type": "fx", "start": 0, "duration": 4,
+                                "overlay": true})",
+                            R"({"id": "late", "scene": "s", "type": "image", "start": 5,
+                                "duration": 4, "params": {"image": "images/late.png"}})"}));
+    letFilesSettle();
+    const RuntimeConfig config = loadRuntimeConfig(dir.path("config.json"));
+    const LiveCounts before = countLive();
+
+    InstanceList list;
+    const auto loop = [&] { return captureStdout([&] { loadTimelineInstances(list, config); }); };
+    // Where an element's file stamps lie tells a kept element from one built again: they move
+    // with the element, and a new build makes its own while the old one is still alive.
+    const auto stampAddresses = [&] {
+        std::vector<const FileStamp*> addresses;
+        for (const TimelineInstance& element : list) addresses.push_back(element.inputs.files.data());
+        return addresses;
+    };
+    const std::string first = loop();
+    EXPECT_TRUE(contains(first, "  [SKIP] fx (shader failed)\n")) << first;
+    ASSERT_EQ(entryIds(list), (std::vector<std::string>{"red", "late"}));
+    EXPECT_TRUE(pixelNear(drawFrame(list, config), {255, 0, 0, 255}));
+    const std::vector<const FileStamp*> built = stampAddresses();
+
+    dir.write("assets/shaders/fx/Fx.frag", fxShader("0.0, 1.0, 0.0, 1.0"));
+    const std::string fixed = loop();
+    EXPECT_TRUE(contains(fixed, "  [OK] fx\n")) << fixed;
+    ASSERT_EQ(entryIds(list), (std::vector<std::string>{"red", "fx", "late"}));
+    EXPECT_EQ(stampAddresses()[0], built[0]);
+    EXPECT_EQ(stampAddresses()[2], built[1]);
+    EXPECT_TRUE(pixelNear(drawFrame(list, config), {0, 255, 0, 255}));
+
+    dir.write("assets/shaders/fx/Fx.frag", broken);
+    dir.write("images/late.png", encodePng(2, 2, solidPixels(2, 2, {0, 0, 255, 255})));
+    const std::string brokenAgain = loop();
+    EXPECT_TRUE(contains(brokenAgain, "  [SKIP] fx (shader failed)\n")) << brokenAgain;
+    EXPECT_TRUE(contains(brokenAgain, "late.png (2x2)")) << brokenAgain;
+    ASSERT_EQ(entryIds(list), (std::vector<std::string>{"red", "late"}));
+    EXPECT_EQ(stampAddresses()[0], built[0]);
+    EXPECT_NE(stampAddresses()[1], built[1]) << "its picture appeared";
+
+    // The picture entry plays from 5 s; draw it there.
+    std::string signature;
+    TransitionState transitions;
+    NativeFrameContext frame;
+    frame.config = &config;
+    frame.transitions = &transitions;
+    frame.lastLogSignature = &signature;
+    frame.width = kSize;
+    frame.height = kSize;
+    captureStdout([&] { composeNativeFrame(list, frame, 6.0, kStep); });
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    EXPECT_TRUE(pixelNear(readPixel(kSize / 2, kSize / 2), {0, 0, 255, 255}));
+
+    releaseTimelineInstances(list);
+    releaseTextureCache();
     EXPECT_EQ(countLive(), before);
 }
 

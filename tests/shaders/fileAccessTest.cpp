@@ -367,3 +367,114 @@ TEST(FileAccess, ReadShaderTextSeesEveryChangeSinceTheLastRead)
 }
 
 }  // namespace
+
+namespace {
+
+// What a build of one entry looks at: an existence check, a shader text and a file read.
+FileStamps stampedLook(const std::string& checked, const std::string& shader,
+                       const std::string& read)
+{
+    FileStamps stamps;
+    const FileStampRecording recording(stamps);
+    fileExists(checked);
+    readShaderText(shader);
+    readFileCapped(read, kMaxPictureFileBytes);
+    return stamps;
+}
+
+bool asStampedNow(const FileStamps& stamps)
+{
+    CurrentFileStamps current;
+    return filesAsStamped(stamps, current);
+}
+
+// A loop keeps an instance only while every file its build looked at is as it was: any
+// change to any of them, a file appearing where one was missing, or another shader pack
+// must be seen. Each change gets its own files, settled on disk before the first look.
+TEST(FileStamps, EveryChangeToAFileABuildLookedAtIsSeen)
+{
+    TempDir dir;
+    struct Change {
+        const char* what;
+        std::function<void(const std::string& case_)> apply;
+    };
+    const std::vector<Change> changes = {
+        {"the checked file removed", [&](const std::string& c) {
+             std::filesystem::remove(dir.path(c + "/checked.png"));
+         }},
+        {"the checked file appearing", [&](const std::string& c) {
+             dir.write(c + "/missing.png", "now there");
+         }},
+        {"the shader rewritten in place, same size", [&](const std::string& c) {
+             dir.write(c + "/Fx.frag", "void main() { b(); }\n");
+         }},
+        {"the shader replaced by another file", [&](const std::string& c) {
+             std::filesystem::rename(dir.path(c + "/checked.png"), dir.path(c + "/Fx.frag"));
+         }},
+        {"the read file grown", [&](const std::string& c) {
+             dir.write(c + "/read.bin", "grown bytes");
+         }},
+        {"the read file made a directory", [&](const std::string& c) {
+             std::filesystem::remove(dir.path(c + "/read.bin"));
+             std::filesystem::create_directory(dir.path(c + "/read.bin"));
+         }},
+        {"the shader's permissions changed", [&](const std::string& c) {
+             ::chmod(dir.path(c + "/Fx.frag").c_str(), 0600);
+         }},
+    };
+    const auto caseDir = [](size_t index) { return "case" + std::to_string(index); };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        dir.write(caseDir(i) + "/checked.png", "picture");
+        dir.write(caseDir(i) + "/Fx.frag", "void main() { a(); }\n");
+        dir.write(caseDir(i) + "/read.bin", "bytes");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    for (size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(changes[i].what);
+        const std::string c = caseDir(i);
+        const auto look = [&] {
+            FileStamps stamps;
+            const FileStampRecording recording(stamps);
+            fileExists(dir.path(c + "/checked.png"));
+            fileExists(dir.path(c + "/missing.png"));
+            readShaderText(dir.path(c + "/Fx.frag"));
+            readFileCapped(dir.path(c + "/read.bin"), kMaxPictureFileBytes);
+            return stamps;
+        };
+        const FileStamps stamps = look();
+        EXPECT_EQ(stamps.files.size(), 4u);
+        ASSERT_TRUE(asStampedNow(stamps)) << "nothing changed yet";
+        changes[i].apply(c);
+        EXPECT_FALSE(asStampedNow(stamps));
+    }
+}
+
+TEST(FileStamps, AFreshFileOrAnotherPackIsNeverTrusted)
+{
+    TempDir dir;
+    const std::string picture = dir.write("images/a.png", "picture");
+    const std::string shader = dir.write("assets/shaders/fx/Fx.frag", "void main() {}\n");
+    const std::string other = dir.write("images/b.png", "bytes");
+    captureStdout([&] { loadShaderPack(dir.root); });
+
+    // Written a moment ago: file times could not tell a second write from this one.
+    EXPECT_TRUE(stampedLook(picture, shader, other).unsettled);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    const FileStamps settled = stampedLook(picture, shader, other);
+    EXPECT_FALSE(settled.unsettled);
+    EXPECT_TRUE(asStampedNow(settled));
+
+    // Looks whose answer is kept for the run are left out.
+    FileStamps paused;
+    {
+        const FileStampRecording recording(paused);
+        const FileStampPause pause;
+        fileExists(picture);
+    }
+    EXPECT_TRUE(paused.files.empty());
+
+    resetShaderPack();
+    EXPECT_FALSE(asStampedNow(settled)) << "another shader pack may hold other texts";
+}
+
+}  // namespace
