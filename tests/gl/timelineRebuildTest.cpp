@@ -7,6 +7,7 @@
 
 #include "app/showRun.h"
 #include "composites/compositeKinds.h"
+#include "composites/sceneTransition.h"
 #include "config/runtimeConfig.h"
 #include "gl/blit.h"
 #include "gl/musicTexture.h"
@@ -73,6 +74,16 @@ LiveCounts countLive()
             liveObjects([](GLuint name) { return glIsTexture(name); })};
 }
 
+// The count a test ends with once it has released the process-wide caches: taken after
+// releasing what earlier tests in the same process left in them.
+LiveCounts countLiveWithoutCaches()
+{
+    releaseTextureCache();
+    releaseMusicChannel();
+    if (blitProgram() != 0) releaseBlitProgram();
+    return countLive();
+}
+
 // Run with files just written (every instance is built again) and with files settled (every
 // instance is kept and restarted): a loop must look the same either way.
 class LoopTest : public GlTest, public ::testing::WithParamInterface<bool> {
@@ -90,7 +101,7 @@ TEST_P(LoopTest, ALoopStartsFreshWithThePreviousBuildsProgramsAndPairs)
     if (settled()) letFilesSettle();
     const RuntimeConfig config = loadRuntimeConfig(dir.path("config.json"));
     ASSERT_EQ(config.entries.size(), 2u);
-    const LiveCounts before = countLive();
+    const LiveCounts before = countLiveWithoutCaches();
     const size_t sharedBefore = sharedProgramCount();
 
     InstanceList list;
@@ -144,7 +155,7 @@ TEST_P(LoopTest, ALoopStartsACompositesChildrenFresh)
     if (settled()) letFilesSettle();
     const RuntimeConfig config = loadRuntimeConfig(dir.path("config.json"));
     ASSERT_EQ(config.entries.size(), 1u);
-    const LiveCounts before = countLive();
+    const LiveCounts before = countLiveWithoutCaches();
 
     InstanceList list;
     captureStdout([&] { loadTimelineInstances(list, config); });
@@ -187,7 +198,7 @@ TEST_F(GlTest, ALegacySceneChangeKeepsWhatBothScenesUse)
                                  ", {\"type\": \"split\", \"duration\": 1, \"overlay\": true}]}]}");
     const RuntimeConfig config = loadRuntimeConfig(dir.path("config.json"));
     ASSERT_EQ(config.scenes.size(), 2u);
-    const LiveCounts before = countLive();
+    const LiveCounts before = countLiveWithoutCaches();
     InstanceList list;
     double clock = 5.0;
     captureStdout([&] { loadSceneInstances(list, clock, config, 0); });
@@ -216,7 +227,7 @@ TEST_F(GlTest, TheBundledShowLeavesNothingBehindAfterLoops)
 {
     const RuntimeConfig config = loadRuntimeConfig(std::string(LV_SOURCE_DIR) + "/show/config.json");
     ASSERT_GT(config.entries.size(), 10u);
-    const LiveCounts before = countLive();
+    const LiveCounts before = countLiveWithoutCaches();
     InstanceList list;
     std::vector<GLuint> programs;
     for (int loop = 0; loop < 3; ++loop) {
@@ -280,6 +291,71 @@ TEST_F(GlTest, AKeptInstancePrintsWhatBuildingItAgainPrints)
     if (blitProgram() != 0) releaseBlitProgram();
 }
 
+// The whole show drawn in two-second steps: each frame's pixels, the framebuffer read whole.
+std::vector<std::vector<uint8_t>> playThrough(InstanceList& list, const RuntimeConfig& config)
+{
+    constexpr int kWidth = 32;
+    constexpr int kHeight = 18;
+    constexpr double kBigStep = 2.0;
+    std::string signature;
+    TransitionState transitions;
+    captureStdout([&] { setupTransitions(transitions, config.baseDir); });
+    NativeFrameContext frame;
+    frame.config = &config;
+    frame.transitions = &transitions;
+    frame.transitionsReady = true;
+    frame.lastLogSignature = &signature;
+    frame.width = kWidth;
+    frame.height = kHeight;
+    std::vector<std::vector<uint8_t>> frames;
+    captureStdout([&] {
+        for (double t = 0.0; t < 88.0; t += kBigStep) {
+            composeNativeFrame(list, frame, t, kBigStep);
+            gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            std::vector<uint8_t> pixels(kWidth * kHeight * 4);
+            glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            frames.push_back(std::move(pixels));
+        }
+    });
+    releaseTransitions(transitions);
+    return frames;
+}
+
+// Kept instances of every kind (feedback, composites of feedback, text, shapes, pictures)
+// start the show again exactly: after a loop it plays frame for frame as a new build does.
+TEST_F(GlTest, AfterALoopTheBundledShowReplaysFrameForFrame)
+{
+    const RuntimeConfig config = loadRuntimeConfig(std::string(LV_SOURCE_DIR) + "/show/config.json");
+    InstanceList list;
+    captureStdout([&] { loadTimelineInstances(list, config); });
+    const auto firstPass = playThrough(list, config);
+    const CompositeState* kept = nullptr;
+    for (const TimelineInstance& element : list)
+        if (element.instance.composite) kept = element.instance.composite.get();
+    ASSERT_NE(kept, nullptr);
+    captureStdout([&] { loadTimelineInstances(list, config); });
+    const auto secondPass = playThrough(list, config);
+    InstanceList fresh;
+    captureStdout([&] { loadTimelineInstances(fresh, config); });
+    const auto freshPass = playThrough(fresh, config);
+
+    bool stillKept = false;
+    for (const TimelineInstance& element : list)
+        stillKept = stillKept || element.instance.composite.get() == kept;
+    EXPECT_TRUE(stillKept) << "the loop kept its instances";
+    ASSERT_EQ(secondPass.size(), firstPass.size());
+    for (size_t i = 0; i < firstPass.size(); ++i) {
+        SCOPED_TRACE("t = " + std::to_string(2 * i));
+        EXPECT_EQ(secondPass[i], firstPass[i]);
+        EXPECT_EQ(freshPass[i], firstPass[i]);
+    }
+    releaseTimelineInstances(fresh);
+    releaseTimelineInstances(list);
+    releaseTextureCache();
+    releaseMusicChannel();
+    if (blitProgram() != 0) releaseBlitProgram();
+}
+
 // Between loops a show maker edits files: a shader that failed now compiles, then breaks
 // again, a picture appears, a shader changes colour. The loop builds exactly the entries
 // whose files changed, in their places, and keeps the others.
@@ -301,7 +377,7 @@ TEST_F(GlTest, ALoopBuildsAgainOnlyTheEntriesWhoseFilesChanged)
                                 "duration": 4, "params": {"image": "images/late.png"}})"}));
     letFilesSettle();
     const RuntimeConfig config = loadRuntimeConfig(dir.path("config.json"));
-    const LiveCounts before = countLive();
+    const LiveCounts before = countLiveWithoutCaches();
 
     InstanceList list;
     const auto loop = [&] { return captureStdout([&] { loadTimelineInstances(list, config); }); };
