@@ -1,9 +1,9 @@
 // The frame a viewer sees when the native timeline loops, against the frames around it: the
 // bundled show at 1280x720 and 1920x1080 in one headless context, drawn and presented as the
 // player does, each frame waited for so it is timed alone. Each round times a few normal
-// frames from the show's start, then rebuilds every instance as the loop does and times the
-// first frame after it; the figure is the median over the rounds of that frame's time over
-// the round's median normal frame.
+// frames from the show's start, then loops as the player does (every instance back at its
+// start, kept or built again) and times the first frame after it; the figure is the median
+// over the rounds of that frame's time over the round's median normal frame.
 
 #include "composites/sceneTransition.h"
 #include "config/runtimeConfig.h"
@@ -100,7 +100,7 @@ void BM_LoopFrameOverNormalFrame(benchmark::State& state)
                 present();
                 normal.push_back(std::chrono::duration<double>(Clock::now() - start).count());
             }
-            // The loop: the clock wraps to the start and every instance is built again.
+            // The loop: the clock wraps to the start and every instance starts again.
             const auto start = Clock::now();
             loadTimelineInstances(list, config);
             rebuildMs.push_back(std::chrono::duration<double>(Clock::now() - start).count() *
@@ -124,7 +124,7 @@ void BM_LoopFrameOverNormalFrame(benchmark::State& state)
     state.counters["loop_over_normal"] = median(ratios);
     state.counters["loop_ms"] = median(loopMs);
     state.counters["normal_ms"] = median(normalMs);
-    // The rebuild's own share of the loop frame (building every instance again).
+    // The rebuild's own share of the loop frame.
     state.counters["rebuild_ms"] = median(rebuildMs);
 }
 

@@ -177,11 +177,10 @@ void noteFileStamp(const FileStamp& stamp)
          recording = recording->outer_) {
         FileStamps& stamps = recording->into_;
         if (recent) stamps.unsettled = true;
-        // A file found changed later in the same build still differs from its first stamp
-        // now, so the first one is all a later build needs.
-        const auto same = std::find_if(stamps.files.begin(), stamps.files.end(),
-                                       [&](const FileStamp& s) { return s.path == stamp.path; });
-        if (same == stamps.files.end()) stamps.files.push_back(stamp);
+        // Looks at one file come in runs (a shader's text is checked before and after its
+        // read); a file looked at again later is stamped again, and checking it once more at
+        // the loop costs no stat.
+        if (stamps.files.empty() || !(stamps.files.back() == stamp)) stamps.files.push_back(stamp);
     }
 }
 

@@ -127,9 +127,9 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
-// The files one build looked at (existence checks, shader texts, file reads), each once. A
-// later build that finds every one of them as stamped, under the same shader pack, would
-// look at the same files and read the same texts.
+// The files one build looked at (existence checks, shader texts, file reads). A later build
+// that finds every one of them as stamped, under the same shader pack, would look at the
+// same files and read the same texts.
 struct FileStamps {
     std::vector<FileStamp> files;
     uint64_t packGeneration = 0;

@@ -154,7 +154,8 @@ bool loadTimelineInstances(InstanceList& list, const RuntimeConfig& config)
         printLoadLine();
         // A rebuild of the native timeline builds the very entries of the previous build.
         std::optional<TimelineInstance> built = buildEntry(entry, entry.overlay, rebuild);
-        if (built) list.insert(list.begin() + static_cast<std::ptrdiff_t>(at++), std::move(*built));
+        if (built)
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(at++), std::move(*built));
     }
     // What no entry took any more (the configuration changed).
     giveUpFrom(list, at, givenUp);
