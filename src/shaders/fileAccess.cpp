@@ -414,35 +414,23 @@ std::string readTextFile(const std::string& path, uint64_t maxBytes)
 
 namespace {
 
-// What tells one version of a file from another without reading it. The change time cannot
-// be set back by a user (unlike the modification time, which cp -p or tar restore), and any
-// write moves it.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    int64_t modifiedNs = 0;
-    int64_t changedNs = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
-
-std::optional<FileIdentity> identityOf(const std::string& path)
+// The stamp of a file a shader text can be read from.
+std::optional<FileStamp> shaderFileStamp(const std::string& path)
 {
     struct stat info {};
     if (!statNoted(path, info) || !S_ISREG(info.st_mode) ||
         static_cast<uint64_t>(info.st_size) > kMaxShaderFileBytes)
         return std::nullopt;
-    return FileIdentity{info.st_dev, info.st_ino, info.st_size, nanoseconds(info.st_mtim),
-                        nanoseconds(info.st_ctim)};
+    return stampOf(path, &info);
 }
 
 // Every build reads every shader file its entries name (composite children and their mix
-// shaders included), which at a loop was most of the rebuild. A file whose identity is
+// shaders included), which at a loop was most of the rebuild. A file whose stamp is
 // unchanged holds the text it held when it was read, so that text is kept. A file changed
-// shortly before it was read could change again with the same identity, so such a read is
+// shortly before it was read could change again with the same stamp, so such a read is
 // not kept (the next build reads it again).
 struct RememberedText {
-    FileIdentity identity;
+    FileStamp stamp;
     std::string text;
 };
 
@@ -461,21 +449,21 @@ RememberedTexts& rememberedTexts()
     return texts;
 }
 
-bool rememberedShaderText(const std::string& path, const FileIdentity& identity,
+bool rememberedShaderText(const std::string& path, const FileStamp& stamp,
                           std::string& text)
 {
     const auto& byPath = rememberedTexts().byPath;
     const auto found = byPath.find(path);
-    if (found == byPath.end() || !(found->second.identity == identity)) return false;
+    if (found == byPath.end() || !(found->second.stamp == stamp)) return false;
     text = found->second.text;
     return true;
 }
 
-void rememberShaderText(const std::string& path, const FileIdentity& before,
+void rememberShaderText(const std::string& path, const FileStamp& before,
                         const std::string& text)
 {
     // The file must not have moved while it was read, nor have changed just before.
-    const std::optional<FileIdentity> after = identityOf(path);
+    const std::optional<FileStamp> after = shaderFileStamp(path);
     if (!after || !(*after == before) || changedTooRecently(before.changedNs)) return;
     RememberedTexts& texts = rememberedTexts();
     const auto found = texts.byPath.find(path);
@@ -505,7 +493,7 @@ std::string readShaderText(const std::string& path)
     }
     if (!inPack) {
         if (path.empty()) return {};
-        const std::optional<FileIdentity> before = identityOf(path);
+        const std::optional<FileStamp> before = shaderFileStamp(path);
         if (before && rememberedShaderText(path, *before, text)) {
             stripByteOrderMark(text);
             return text;

@@ -39,7 +39,8 @@ void writeFeedbackShow(const TempDir& dir)
 // instances whose files are older than that; a test of the kept path waits for it.
 void letFilesSettle() { std::this_thread::sleep_for(std::chrono::milliseconds(3500)); }
 
-Rgba drawFrame(InstanceList& list, const RuntimeConfig& config)
+// One frame at show time t; the pixel at the centre.
+Rgba drawFrame(InstanceList& list, const RuntimeConfig& config, double t = 1.0)
 {
     std::string signature;
     TransitionState transitions;
@@ -49,7 +50,7 @@ Rgba drawFrame(InstanceList& list, const RuntimeConfig& config)
     frame.lastLogSignature = &signature;
     frame.width = kSize;
     frame.height = kSize;
-    captureStdout([&] { composeNativeFrame(list, frame, 1.0, kStep); });
+    captureStdout([&] { composeNativeFrame(list, frame, t, kStep); });
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return readPixel(kSize / 2, kSize / 2);
 }
@@ -411,18 +412,8 @@ TEST_F(GlTest, ALoopBuildsAgainOnlyTheEntriesWhoseFilesChanged)
     EXPECT_EQ(stampAddresses()[0], built[0]);
     EXPECT_NE(stampAddresses()[1], built[1]) << "its picture appeared";
 
-    // The picture entry plays from 5 s; draw it there.
-    std::string signature;
-    TransitionState transitions;
-    NativeFrameContext frame;
-    frame.config = &config;
-    frame.transitions = &transitions;
-    frame.lastLogSignature = &signature;
-    frame.width = kSize;
-    frame.height = kSize;
-    captureStdout([&] { composeNativeFrame(list, frame, 6.0, kStep); });
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    EXPECT_TRUE(pixelNear(readPixel(kSize / 2, kSize / 2), {0, 0, 255, 255}));
+    // The picture entry plays from 5 s.
+    EXPECT_TRUE(pixelNear(drawFrame(list, config, 6.0), {0, 0, 255, 255}));
 
     releaseTimelineInstances(list);
     releaseTextureCache();
