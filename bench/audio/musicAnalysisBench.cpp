@@ -63,12 +63,13 @@ int main()
     floor.file = sf_open(track.c_str(), SFM_READ, &info);
     if (floor.file == nullptr) return 1;
 
-    std::vector<double> steady, offGrid, afterSeek, bare;
+    std::vector<double> steady, offGrid, afterSeek, afterLoop, bare;
     MusicTextureBytes bytes{};
     double t = 5.0;
     int64_t computedSteady = 0;
     int64_t computedSeek = 0;
     int64_t computedOffGrid = 0;
+    int64_t computedLoop = 0;
     for (int round = 0; round < rounds; ++round) {
         // The block starts from a frame already heard, as in a continuous run.
         analyzeMusicAt(*analysis, t, bytes);
@@ -92,6 +93,18 @@ int main()
             analyzeMusicAt(*analysis, t, bytes);
         }));
         computedSeek += analysis->spectraComputed - beforeSeek;
+        // A show looping back to its first frame from a moment well into the music; only the
+        // loop's frame is timed.
+        double loopMs = 0.0;
+        for (int i = 0; i < kFramesPerBlock; ++i) {
+            analyzeMusicAt(*analysis, 30.0 + i % 20, bytes);
+            const int64_t beforeLoop = analysis->spectraComputed;
+            const auto begin = Clock::now();
+            analyzeMusicAt(*analysis, 1.0 / 60.0, bytes);
+            loopMs += std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+            computedLoop += analysis->spectraComputed - beforeLoop;
+        }
+        afterLoop.push_back(loopMs / kFramesPerBlock);
         bare.push_back(blockMs([&](int) {
             t += 1.0 / 60.0;
             const sf_count_t end = static_cast<sf_count_t>(t * info.samplerate);
@@ -116,6 +129,8 @@ int main()
         static_cast<double>(computedOffGrid) / (rounds * kFramesPerBlock));
     row("first frame after a seek", afterSeek,
         static_cast<double>(computedSeek) / (rounds * kFramesPerBlock));
+    row("first frame after a loop to 0 s", afterLoop,
+        static_cast<double>(computedLoop) / (rounds * kFramesPerBlock));
     row("floor: seek, decode 2048, one FFT", bare, 1.0);
     std::printf("frame budget at 60 fps: 16.667 ms\n");
     sf_close(floor.file);

@@ -196,8 +196,15 @@ void analyzeMusicAt(MusicAnalysis& analysis, double showSeconds, MusicTextureByt
     for (size_t i = 0; i < ends.size(); ++i) {
         if (sources[i] != nullptr) continue;
         scratch[i].endFrame = ends[i];
-        computeSpectrum(analysis, static_cast<size_t>(ends[i] - kMusicFftSize - spanFirst),
-                        scratch[i]);
+        // A window wholly before or after the track is silence, whose transform is zero: the
+        // first frame after a loop back to the track's start needs almost no transform.
+        const bool silent = ends[i] <= 0 || (analysis.totalFrames >= 0 &&
+                                             ends[i] - kMusicFftSize >= analysis.totalFrames);
+        if (silent)
+            scratch[i].magnitudes.fill(0.0f);
+        else
+            computeSpectrum(analysis, static_cast<size_t>(ends[i] - kMusicFftSize - spanFirst),
+                            scratch[i]);
         sources[i] = &scratch[i];
     }
     std::array<double, kMusicTextureWidth> smoothed{};

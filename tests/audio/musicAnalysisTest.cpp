@@ -164,6 +164,7 @@ TEST(MusicAnalysis, SameTimeGivesTheSamePictureAfterSeeksLoopsAndOtherSteps)
     const std::vector<Case> cases = {
         {"seek forward", {0.1, 0.2, 1.7, 1.9}},
         {"loop back", {1.5, 1.9, 0.35, 0.5}},
+        {"loop back to the start", {1.5, 1 / 60.0, 2 / 60.0}},
         {"30 fps", {0.9 + 1 / 30.0, 0.9 + 2 / 30.0, 0.9 + 3 / 30.0, 0.9 + 4 / 30.0}},
         {"seek backward by a frame", {1.2, 1.2 - 1 / 60.0}},
         {"fresh start", {1.0}},
@@ -185,6 +186,20 @@ TEST(MusicAnalysis, SameTimeGivesTheSamePictureAfterSeeksLoopsAndOtherSteps)
         EXPECT_TRUE(std::any_of(played.begin(), played.end(),
                                 [last](const auto& p) { return std::fabs(p.first - last) < 1e-12; }));
     }
+}
+
+// A show looping back to where its music starts must not stall on history that is all
+// silence: only the windows that hold some of the track are transformed.
+TEST(MusicAnalysis, ALoopToTheTrackStartTransformsOnlyWindowsHoldingMusic)
+{
+    TempDir dir;
+    AnalysisPtr analysis = openAnalysis(varyingTrack(dir));
+    ASSERT_NE(analysis, nullptr);
+    pictureAt(*analysis, 1.5);
+    const int64_t before = analysis->spectraComputed;
+    pictureAt(*analysis, 1 / 60.0);
+    EXPECT_LE(analysis->spectraComputed - before, 2);
+    EXPECT_GE(analysis->spectraComputed - before, 1);
 }
 
 // The bundled Ogg Vorbis track seeks to the exact sample: a seek and a loop give the bytes
