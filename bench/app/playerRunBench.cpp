@@ -62,7 +62,9 @@ void BM_ShowHeadlessCapture(benchmark::State& state)
 
 // Seeks to the last moment of the show (twenty Ups are clamped there, however long the bundled
 // show grows) and runs through the loop: from the rebuild's first line to the line of the
-// first frame after it is the rebuild plus one frame, the stall a viewer sees.
+// first frame after it. That line comes after the frame's first clear, which on llvmpipe
+// waits for the frame before the loop to be drawn, so the figure holds a frame of the last
+// scene as well; loop_bench times the loop's frame alone.
 void BM_LoopRebuildStall(benchmark::State& state)
 {
     double stall = 0.0;
