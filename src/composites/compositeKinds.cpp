@@ -15,6 +15,17 @@ namespace {
 int nestingDepth = 0;
 bool nestingRefused = false;
 
+// Every render target of the block, whichever kind uses it.
+template <typename Visit>
+void forEachTarget(CompositeState& state, Visit&& visit)
+{
+    for (RenderTarget* target :
+         {&state.blend.targetA, &state.blend.targetB, &state.timelineBlend.targetA,
+          &state.timelineBlend.targetB, &state.chain.target, &state.pip.mainTarget,
+          &state.pip.pipTarget, &state.split.targetA, &state.split.targetB})
+        visit(*target);
+}
+
 size_t targetBytes(const RenderTarget& target)
 {
     if (target.texture == 0)
@@ -72,28 +83,8 @@ void releaseComposite(EffectInstance& instance)
     if (!instance.composite)
         return;
     CompositeState& state = *instance.composite;
-    releaseChild(state.blend.source);
-    releaseChild(state.blend.target);
-    releaseRenderTarget(state.blend.targetA);
-    releaseRenderTarget(state.blend.targetB);
-    for (ChildInstance& step : state.timelineBlend.steps)
-        releaseChild(step);
-    state.timelineBlend.steps.clear();
-    state.timelineBlend.stepStarts.clear();
-    state.timelineBlend.stepDurations.clear();
-    releaseRenderTarget(state.timelineBlend.targetA);
-    releaseRenderTarget(state.timelineBlend.targetB);
-    releaseChild(state.chain.source);
-    releaseChild(state.chain.post);
-    releaseRenderTarget(state.chain.target);
-    releaseChild(state.pip.main);
-    releaseChild(state.pip.pip);
-    releaseRenderTarget(state.pip.mainTarget);
-    releaseRenderTarget(state.pip.pipTarget);
-    releaseChild(state.split.a);
-    releaseChild(state.split.b);
-    releaseRenderTarget(state.split.targetA);
-    releaseRenderTarget(state.split.targetB);
+    forEachChild(instance, [](EffectInstance& child) { releaseEffect(child); });
+    forEachTarget(state, [](RenderTarget& target) { releaseRenderTarget(target); });
     // Copies of the instance share this block; they now see a composite without children.
     state = CompositeState{};
     instance.composite.reset();
@@ -175,11 +166,7 @@ size_t heldTargetBytes(const EffectInstance& instance)
         return bytes;
     forEachChild(instance,
                  [&bytes](const EffectInstance& child) { bytes += heldTargetBytes(child); });
-    const CompositeState& state = *instance.composite;
-    bytes += targetBytes(state.blend.targetA) + targetBytes(state.blend.targetB);
-    bytes += targetBytes(state.timelineBlend.targetA) + targetBytes(state.timelineBlend.targetB);
-    bytes += targetBytes(state.chain.target);
-    bytes += targetBytes(state.pip.mainTarget) + targetBytes(state.pip.pipTarget);
-    bytes += targetBytes(state.split.targetA) + targetBytes(state.split.targetB);
+    forEachTarget(*instance.composite,
+                  [&bytes](const RenderTarget& target) { bytes += targetBytes(target); });
     return bytes;
 }
