@@ -56,16 +56,10 @@ int reportLog(const std::string& who, const std::string& what, const std::string
 GLuint compileForCheck(GLenum stage, const PreparedShader& shader, const std::string& who,
                        int& problems)
 {
-    const GLuint name = gl.glCreateShader(stage);
-    const char* text = shader.text.c_str();
-    gl.glShaderSource(name, 1, &text, nullptr);
-    gl.glCompileShader(name);
-    GLint status = 0;
-    gl.glGetShaderiv(name, GL_COMPILE_STATUS, &status);
-    if (status != 0) return name;
-    problems += reportLog(who, "compile", shaderInfoLog(name), shader);
-    gl.glDeleteShader(name);
-    return 0;
+    std::string log;
+    const GLuint name = compileStageQuietly(stage, shader.text.c_str(), log);
+    if (name == 0) problems += reportLog(who, "compile", log, shader);
+    return name;
 }
 
 // Compiles and links the pair as playing would; the problems it found.
@@ -76,17 +70,13 @@ int checkProgram(const std::string& who, const PreparedShader& vertex,
     const GLuint vertexShader = compileForCheck(GL_VERTEX_SHADER, vertex, who, problems);
     const GLuint fragmentShader = compileForCheck(GL_FRAGMENT_SHADER, fragment, who, problems);
     if (vertexShader != 0 && fragmentShader != 0) {
-        const GLuint program = gl.glCreateProgram();
-        gl.glAttachShader(program, vertexShader);
-        gl.glAttachShader(program, fragmentShader);
-        gl.glLinkProgram(program);
-        GLint status = 0;
-        gl.glGetProgramiv(program, GL_LINK_STATUS, &status);
-        if (status == 0) {
+        std::string log;
+        const GLuint program = linkStagesQuietly(vertexShader, fragmentShader, log);
+        if (program == 0) {
             // Link logs name no lines; the fragment file is the one the show maker knows.
             logPrintf("[PROBLEM] %s: %s: link failed:\n%s\n", who.c_str(),
                       fragment.sourceNames.empty() ? "" : fragment.sourceNames[0].c_str(),
-                      programInfoLog(program).c_str());
+                      log.c_str());
             ++problems;
         }
         gl.glDeleteProgram(program);

@@ -79,6 +79,32 @@ std::string programInfoLog(GLuint program)
     return log;
 }
 
+GLuint compileStageQuietly(GLenum stage, const char* source, std::string& log)
+{
+    const GLuint shader = gl.glCreateShader(stage);
+    gl.glShaderSource(shader, 1, &source, nullptr);
+    gl.glCompileShader(shader);
+    GLint status = 0;
+    gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    if (status != 0) return shader;
+    log = shaderInfoLog(shader);
+    gl.glDeleteShader(shader);
+    return 0;
+}
+
+GLuint linkStagesQuietly(GLuint vertexShader, GLuint fragmentShader, std::string& log)
+{
+    const GLuint program = gl.glCreateProgram();
+    gl.glAttachShader(program, vertexShader);
+    gl.glAttachShader(program, fragmentShader);
+    gl.glLinkProgram(program);
+    GLint status = 0;
+    gl.glGetProgramiv(program, GL_LINK_STATUS, &status);
+    if (status != 0) return program;
+    log = programInfoLog(program);
+    gl.glDeleteProgram(program);
+    return 0;
+}
 
 namespace {
 
@@ -96,17 +122,9 @@ void printFailure(const LinkFailure& failure, const std::string& label)
 
 GLuint compileStage(GLenum stage, const char* source, LinkFailure& failure)
 {
-    const GLuint shader = gl.glCreateShader(stage);
-    gl.glShaderSource(shader, 1, &source, nullptr);
-    gl.glCompileShader(shader);
-    GLint status = 0;
-    gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-    if (status != 0)
-        return shader;
-    failure.tag = "[SHADER ERROR]";
-    failure.log = shaderInfoLog(shader);
-    gl.glDeleteShader(shader);
-    return 0;
+    const GLuint shader = compileStageQuietly(stage, source, failure.log);
+    if (shader == 0) failure.tag = "[SHADER ERROR]";
+    return shader;
 }
 
 // Both sources are non-empty.
@@ -122,18 +140,8 @@ GLuint linkStages(const std::string& vertexSource, const std::string& fragmentSo
         gl.glDeleteShader(vertexShader);
         return 0;
     }
-    GLuint program = gl.glCreateProgram();
-    gl.glAttachShader(program, vertexShader);
-    gl.glAttachShader(program, fragmentShader);
-    gl.glLinkProgram(program);
-    GLint status = 0;
-    gl.glGetProgramiv(program, GL_LINK_STATUS, &status);
-    if (status == 0) {
-        failure.tag = "[LINK ERROR]";
-        failure.log = programInfoLog(program);
-        gl.glDeleteProgram(program);
-        program = 0;
-    }
+    const GLuint program = linkStagesQuietly(vertexShader, fragmentShader, failure.log);
+    if (program == 0) failure.tag = "[LINK ERROR]";
     // A linked program keeps its attached shaders alive; these deletes only drop our names.
     gl.glDeleteShader(vertexShader);
     gl.glDeleteShader(fragmentShader);

@@ -34,6 +34,11 @@ using UniformTable = std::unordered_map<std::string, UniformInfo, UniformNameHas
 // The whole info log of a shader or program, however long.
 std::string shaderInfoLog(GLuint shader);
 std::string programInfoLog(GLuint program);
+// Compiles one stage, printing nothing: the shader, or 0 with the compiler's whole log.
+GLuint compileStageQuietly(GLenum stage, const char* source, std::string& log);
+// Links two compiled stages, printing nothing: the program, or 0 with the linker's whole log.
+// The stages stay the caller's to delete.
+GLuint linkStagesQuietly(GLuint vertexShader, GLuint fragmentShader, std::string& log);
 // Compiles one stage; 0 and a "[SHADER ERROR]" line with the whole log on failure.
 GLuint compileShader(GLenum stage, const char* source, const std::string& label);
 // 0 at once, silently, when either source is empty; 0 after "[SHADER ERROR]" or
